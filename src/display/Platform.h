@@ -1,0 +1,48 @@
+// The platform behind the display services: the few effects that a PC's BIOS and
+// VGA gave the original, produced by whichever backend the program is linked with
+// (the terminal for the reader, the scripted headless platform for the tests).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// One keystroke as the BIOS keyboard service delivers it: a character code, or
+// 0 and a scan code for an extended key. {0, 0} is Ctrl-Break.
+struct Key {
+  std::uint8_t Char = 0;
+  std::uint8_t Scan = 0;
+};
+
+// Takes over the console for the run; the first step of InitConsole.
+void Start();
+
+// Shows the screen as it now stands, then blocks until a key is there.
+// Returns {0, 0} when Ctrl-Break interrupted the wait.
+Key WaitForKey();
+
+// Shows the screen as it now stands, then lets that much time pass. Keys
+// pressed meanwhile stay queued.
+void Wait(std::uint16_t Milliseconds);
+
+// Empties the keyboard buffer.
+void DiscardKeys();
+
+// The bell.
+void Beep();
+
+// A DAC port write has happened; the entry already holds its new value.
+void DacWritten(std::uint8_t Index);
+
+// The full path of the running program's own file.
+std::string_view ProgramPath();
+
+// Hands the console to a child program (the system's own handling of the
+// terminal and of break) and, called again, takes it back.
+void SwapHandlers();
+
+// Shows the screen as it now stands and ends the program with this exit code.
+[[noreturn]] void EndProgram(int ExitCode);
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#include "system/RuntimeError.h"
+
+#include <cerrno>
+
+#include "display/Display.h"
+#include "display/Platform.h"
+
+namespace sys {
+
+int ErrorNumber(int Errno, bool Writing) {
+  switch (Errno) {
+    case ENOENT:
+      return FileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return PathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case ELOOP:  // a link where the program never follows one
+    case EEXIST:
+      return AccessDenied;
+    case EBADF:
+      return InvalidHandle;
+    case ENOMEM:
+      return NotEnoughMemory;
+    case EXDEV:
+      return NotSameDevice;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return DiskWriteError;
+    default:
+      return Writing ? DiskWriteError : DiskReadError;
+  }
+}
+
+void RuntimeError(int Number, std::string_view Place) {
+  if (display::CursorColumn() != 1) display::WriteLineEnd();
+  display::WriteText("Runtime error ");
+  display::WriteNumber(Number);
+  display::WriteText(" at ");
+  display::WriteText(Place);
+  display::WriteText(".");
+  display::WriteLineEnd();
+  platform::EndProgram(Number);
+}
+
+void FileError(std::string_view Place, bool Writing) { RuntimeError(ErrorNumber(errno, Writing), Place); }
+
+}  // namespace sys
