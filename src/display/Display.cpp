@@ -66,6 +66,7 @@ void NextRow() {
 // The teletype rules shared by every write: bell, backspace, line feed and
 // carriage return act; every other code is a glyph.
 void PutCharacter(std::uint8_t Character) {
+  platform::TextOutput(Character);
   switch (Character) {
     case 7:
       platform::Beep();
@@ -151,6 +152,7 @@ void ClearScreen() {
   }
   Vga.Column = 1;
   Vga.Row = 1;
+  platform::ScreenCleared();
 }
 
 void ClearToLineEnd() {

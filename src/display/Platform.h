@@ -15,8 +15,22 @@ struct Key {
   std::uint8_t Scan = 0;
 };
 
+// Takes a command-line option meant for the platform (such as the terminal's
+// colour depth); false when Option is not one of them. Runs before Start.
+bool TakeOption(std::string_view Option);
+// The platform's options for the program's --help text, one line each.
+std::string_view OptionHelp();
+
 // Takes over the console for the run; the first step of InitConsole.
 void Start();
+
+// Every character the console's text output handles, as it is handled. Until
+// the first ClearScreen the screen's content is the user's own, so a backend
+// may show such early text (a start-up failure) where the user's cursor is.
+void TextOutput(std::uint8_t Character);
+
+// ClearScreen has run.
+void ScreenCleared();
 
 // Shows the screen as it now stands, then blocks until a key is there.
 // Returns {0, 0} when Ctrl-Break interrupted the wait.

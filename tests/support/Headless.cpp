@@ -91,7 +91,11 @@ std::uint8_t AttributeAt(int Column, int Row) {
 
 namespace platform {
 
+bool TakeOption(std::string_view) { return false; }
+std::string_view OptionHelp() { return {}; }
 void Start() {}
+void TextOutput(std::uint8_t) {}
+void ScreenCleared() {}
 
 Key WaitForKey() {
   if (headless::State.KeyHook) headless::State.KeyHook();
