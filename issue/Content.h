@@ -16,28 +16,26 @@ struct CatalogueEntry {
   std::string_view ListLabel;  // 29 characters: a space, the title's form, spaces
 };
 
-// Placeholders of the right sizes until the issue's own content is written.
-inline constexpr std::string_view TeaserLine = "Lantern #3 is loading -- fifteen articles and an editorial..";
+inline constexpr std::string_view TeaserLine = "Lantern #3 is out: fades, blocks, fiction and a last sysop..";
 
-inline constexpr CatalogueEntry EditorialEntry = {
-    "editor3.txt", "Lantern #3 editorial", "nyx.", "nyx...editor3", ""};
+inline constexpr CatalogueEntry EditorialEntry = {"editor3.txt", "Lantern #3 editorial", "Wren", "wren...editor3", ""};
 
 inline constexpr std::array<CatalogueEntry, 15> ArticleCatalogue = {{
-    {"article1.txt", "Placeholder article 1", "author", "aa...one", " Placeholder article 1       "},
-    {"article2.txt", "Placeholder article 2", "author", "aa...two", " Placeholder article 2       "},
-    {"article3.txt", "Placeholder article 3", "author", "aa...three", " Placeholder article 3       "},
-    {"article4.txt", "Placeholder article 4", "author", "aa...four", " Placeholder article 4       "},
-    {"article5.txt", "Placeholder article 5", "author", "aa...five", " Placeholder article 5       "},
-    {"article6.txt", "Placeholder article 6", "author", "aa...six", " Placeholder article 6       "},
-    {"article7.txt", "Placeholder article 7", "author", "aa...seven", " Placeholder article 7       "},
-    {"article8.txt", "Placeholder article 8", "author", "aa...eight", " Placeholder article 8       "},
-    {"article9.txt", "Placeholder article 9", "author", "aa...nine", " Placeholder article 9       "},
-    {"articl10.txt", "Placeholder article 10", "author", "aa...ten", " Placeholder article 10      "},
-    {"articl11.txt", "Placeholder article 11", "author", "aa...eleven", " Placeholder article 11      "},
-    {"articl12.txt", "Placeholder article 12", "author", "aa...twelve", " Placeholder article 12      "},
-    {"articl13.txt", "Placeholder article 13", "author", "aa...thirteen", " Placeholder article 13      "},
-    {"articl14.txt", "Placeholder article 14", "author", "aa...fourteen", " Placeholder article 14      "},
-    {"articl15.txt", "Placeholder article 15", "author", "aa...fifteen", " Placeholder article 15      "},
+    {"fadework.txt", "How a Fade Works", "Mirth", "mir...fade", " How a Fade Works            "},
+    {"blocks.txt", "Drawing With Blocks", "Sable", "sab...blocks", " Drawing With Blocks         "},
+    {"editors.txt", "Review: Three ANSI Editors", "Tallow", "tal...editors", " Review: Three ANSI Editors  "},
+    {"zeph6.txt", "Zephyrus #6: What the Wind Brought", "Quillon", "qui...zeph6", " ZEPHYRUS #6                 "},
+    {"making.txt", "The Making of This Issue", "Wren", "wren...making", " The Making of This Issue    "},
+    {"gardener.txt", "Interview: The Pixel Gardener", "Sable", "sab...gardener", " Interview: Pixel Gardener   "},
+    {"sysop.txt", "Fiction: The Last Sysop", "Ferrous Moth", "moth...sysop", " The Last Sysop              "},
+    {"keys.txt", "Code Column: Reading Keys by Hand", "Mirth", "mir...keys", " Code Column: Reading Keys   "},
+    {"letters.txt", "Letters to Lantern", "Wren", "wren...letters", " Letters to Lantern          "},
+    {"news.txt", "Scene News in Brief", "Tallow", "tal...news", " Scene News in Brief         "},
+    {"cp437.txt", "Code Page 437, Glyph by Glyph", "Ferrous Moth", "moth...glyphs", " Code Page 437 by Glyph      "},
+    {"monitor.txt", "Twelve Lines on a Monitor", "Quillon", "qui...poem", " Twelve Lines on a Monitor   "},
+    {"compo.txt", "Winter Art Compo Results", "Tallow", "tal...compo", " WINTER COMPO RESULTS        "},
+    {"boards.txt", "Where to Call: The Board List", "Sable", "sab...boards", " Where to Call               "},
+    {"zeph7.txt", "Zephyrus #7: Calm Before the Gust", "Quillon", "qui...zeph7", " ZEPHYRUS #7                 "},
 }};
 
 }  // namespace issue
