@@ -1,0 +1,240 @@
+// The article reader: pulls the text out of the archive, reads its body into
+// the line store and shows it fifteen lines at a time below the reader frame.
+#include <array>
+#include <string_view>
+
+#include "articles/Articles.h"
+#include "articles/TextFile.h"
+#include "display/Display.h"
+#include "flow/Flow.h"
+#include "issue/Content.h"
+#include "resources/ResourceStore.h"
+#include "system/DataFiles.h"
+
+namespace articles {
+namespace {
+
+constexpr int StoreLines = 500;
+constexpr int LineWidth = 79;
+// The store keeps the line after the body free for the window to show.
+constexpr std::int16_t MostLines = StoreLines - 1;
+constexpr int WindowRows = 15;
+constexpr int WindowTopRow = 7;
+constexpr std::uint8_t Escape = 27;
+constexpr std::uint8_t Enter = 13;
+
+struct ReaderState {
+  sys::FixedString<255> HeaderLine;
+  std::int16_t LineCount = 0;
+  std::int16_t LineTotal = 0;
+  std::int16_t MaxTop = 0;
+  std::int16_t TopLine = 1;
+  std::uint8_t LastKey = 0;
+  // Line n of the text is LineStore[n - 1].
+  std::array<sys::FixedString<LineWidth>, StoreLines> LineStore{};
+};
+
+ReaderState State;
+
+struct Segment {
+  std::uint8_t Foreground;
+  std::uint8_t Background;
+  std::string_view Text;
+};
+
+void WriteSegments(std::span<const Segment> Segments) {
+  for (const Segment& Each : Segments) {
+    display::SetColors(Each.Foreground, Each.Background);
+    display::WriteText(Each.Text);
+  }
+}
+
+// Rows 8 to 24 blanked in the colours in force.
+void ClearTextArea() {
+  for (int Row = 8; Row <= 24; ++Row) {
+    display::MoveCursor(1, Row);
+    display::ClearToLineEnd();
+  }
+}
+
+// The banner runs down the screen a row every 20 ms and stays on row 25.
+void ShowLoadingBanner() {
+  static constexpr std::array<Segment, 4> Banner = {{
+      {14, 0, "lantern #3 "},
+      {15, 4, " loading article ..                           "},
+      {4, 0, " \xB2\xB2 "},
+      {8, 0, "- line [xx/xx]"},
+  }};
+  static_assert(Banner[1].Text.size() == 46);
+  for (int Row = 1; Row <= display::ScreenRows; ++Row) {
+    display::MoveCursor(1, Row);
+    WriteSegments(Banner);
+    display::SetColors(15, 0);
+    if (Row > 1) {
+      display::MoveCursor(1, Row - 1);
+      display::ClearToLineEnd();
+    }
+    display::WaitMilliseconds(20);
+  }
+}
+
+void DrawStatusBar() {
+  static constexpr std::array<Segment, 5> StatusBar = {{
+      {7, 0, " "},
+      {14, 0, "lantern #3 "},
+      {12, 4, " use up/down/pgup/pgdn/home/end/enter/escape "},
+      {4, 0, " \xB2\xB2 "},
+      {8, 0, "- line [xx/xx]"},
+  }};
+  static_assert(StatusBar[2].Text.size() == 45 && StatusBar[4].Text.size() == 14);
+  display::MoveCursor(1, display::ScreenRows);
+  WriteSegments(StatusBar);
+}
+
+// Skips lines up to and including the marker line, or to the end of a file
+// that has none.
+void SkipHeader(std::string_view Marker) {
+  std::array<char, 255> Line;
+  for (;;) {
+    display::SetColors(7, 0);
+    State.HeaderLine = std::string_view(Line.data(), ReadArticleLine(Line));
+    ClearTextArea();
+    if (State.HeaderLine.View() == Marker || ArticleFileEnded()) return;
+  }
+}
+
+// Reads the count and the body into the store. A count the store cannot hold
+// is cut to what it can; a count below 1 shows as one blank line.
+void ReadBody() {
+  std::int16_t Count = ReadArticleNumber();
+  if (Count > MostLines) Count = MostLines;
+  bool Empty = Count < 1;
+  State.LineCount = Empty ? std::int16_t{1} : Count;
+  State.MaxTop = State.LineCount > 14 ? static_cast<std::int16_t>(State.LineCount - 13) : State.LineCount;
+  std::array<char, LineWidth> Line;
+  if (Empty) {
+    State.LineStore[0] = std::string_view();
+  } else {
+    for (int Number = 1; Number <= State.LineCount; ++Number) {
+      State.LineStore[static_cast<std::size_t>(Number - 1)] = std::string_view(Line.data(), ReadArticleLine(Line));
+    }
+  }
+  State.LineTotal = static_cast<std::int16_t>(State.LineCount + 2);
+}
+
+void DrawReaderWindow() {
+  if (State.TopLine < 1) State.TopLine = 1;
+  if (State.TopLine > State.MaxTop) State.TopLine = State.MaxTop;
+  static constexpr std::string_view Blank =
+      "                                                                               ";
+  static_assert(Blank.size() == LineWidth);
+  display::SetColors(15, 0);
+  for (int Row = 1; Row <= WindowRows; ++Row) {
+    display::MoveCursor(1, WindowTopRow - 1 + Row);
+    display::WriteText(Blank);
+    display::MoveCursor(1, WindowTopRow - 1 + Row);
+    display::WriteText(State.LineStore[static_cast<std::size_t>(State.TopLine + Row - 2)]);
+  }
+  display::SetColors(8, 0);
+  display::MoveCursor(69, display::ScreenRows);
+  display::WriteText("[");
+  display::WriteNumber(State.TopLine + WindowRows);
+  display::WriteText("/");
+  display::WriteNumber(State.LineTotal > 16 ? State.LineTotal : 16);
+  display::WriteText("] ");
+  display::SetColors(15, 0);
+}
+
+void ClearLineStore() {
+  for (auto& Line : State.LineStore) Line = " ";
+}
+
+void MoveTo(int Line) {
+  State.TopLine = static_cast<std::int16_t>(Line);
+  DrawReaderWindow();
+}
+
+void LineDown() { MoveTo(State.TopLine + 1); }
+void LineUp() { MoveTo(State.TopLine - 1); }
+void PageDown() { MoveTo(State.TopLine + WindowRows); }
+void PageUp() { MoveTo(State.TopLine - WindowRows); }
+void GoHome() { MoveTo(1); }
+void GoEnd() { MoveTo(State.LineTotal); }
+
+// Acts on each code as it comes until Escape or Enter.
+void BrowseArticle() {
+  struct KeyAction {
+    std::uint8_t Code;
+    void (*Action)();
+  };
+  // An extended key arrives as 0, which matches nothing, then its scan code;
+  // the letters sharing a scan code act as that key.
+  static constexpr std::array<KeyAction, 7> Actions = {{
+      {80, LineDown},
+      {72, LineUp},
+      {81, PageDown},
+      {73, PageUp},
+      {71, GoHome},
+      {79, GoEnd},
+      {59, flow::ShowReaderHelp},
+  }};
+  for (;;) {
+    std::uint8_t Code = display::GetKey();
+    if (Code >= 'a' && Code <= 'z') Code = static_cast<std::uint8_t>(Code - 'a' + 'A');
+    State.LastKey = Code;
+    if (State.LineTotal > WindowRows) {
+      for (const KeyAction& Each : Actions) {
+        if (Each.Code == Code) Each.Action();
+      }
+    }
+    if (Code == Escape || Code == Enter) return;
+  }
+}
+
+}  // namespace
+
+std::int16_t TopLine() { return State.TopLine; }
+std::int16_t LineCount() { return State.LineCount; }
+std::int16_t MaxTop() { return State.MaxTop; }
+std::uint8_t LastReaderKey() { return State.LastKey; }
+
+// Shows CurrentArticle until Escape or Enter, then brings back the caller's
+// screen and removes the extracted files.
+void ReadArticle() {
+  const ArticleRecord& Article = CurrentArticle();
+  display::ClearScreen();
+  flow::CheckArchivePresent();
+  CopyArchive();
+  RunExtractor();
+  OpenArticleFile(sys::FindDataFile(Article.FileName));
+  display::ClearScreen();
+  ShowLoadingBanner();
+  display::WaitMilliseconds(125);
+  resources::LoadResource(resources::ReaderFrame, display::ScreenMemory(), 0, 0);
+  display::SetColors(15, 0);
+  display::MoveCursor(41, 3);
+  display::WriteText(Article.Title);
+  display::SetForeground(7);
+  display::MoveCursor(41, 4);
+  display::WriteText("by ");
+  display::WriteText(Article.Author);
+  SkipHeader(Article.Marker);
+  DrawStatusBar();
+  ReadBody();
+  State.TopLine = 1;
+  DrawReaderWindow();
+  BrowseArticle();
+
+  ClearLineStore();
+  display::CapturePalette();
+  display::FadeOut();
+  display::ClearScreen();
+  const bool Editorial = Article.Marker.View() == issue::EditorialEntry.Marker;
+  display::RestoreScreen(Editorial ? display::MenuScreenSave() : display::ListScreenSave());
+  display::FadeIn();
+  CloseArticleFile();
+  EraseFile(Article.FileName);
+  EraseFile("lantern3.exe");
+}
+
+}  // namespace articles
