@@ -1,0 +1,46 @@
+#include "tests/reader/Scratch.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace scratch {
+
+Directory::Directory() {
+  Previous = std::filesystem::current_path().string();
+  std::string Pattern = (std::filesystem::temp_directory_path() / "lantern-reader-XXXXXX").string();
+  if (mkdtemp(Pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  Root = Pattern;
+  std::filesystem::current_path(Root);
+}
+
+Directory::~Directory() {
+  std::error_code Ignored;
+  std::filesystem::current_path(Previous, Ignored);
+  std::filesystem::remove_all(Root, Ignored);
+}
+
+void WriteFile(const std::string& Name, std::string_view Content) {
+  std::ofstream Out(Name, std::ios::binary | std::ios::trunc);
+  Out.write(Content.data(), static_cast<std::streamsize>(Content.size()));
+  if (!Out) throw std::runtime_error("cannot write " + Name);
+}
+
+bool Exists(const std::string& Name) {
+  struct stat Info;
+  return lstat(Name.c_str(), &Info) == 0;
+}
+
+std::string ReadFile(const std::string& Name) {
+  std::ifstream In(Name, std::ios::binary);
+  std::ostringstream Content;
+  Content << In.rdbuf();
+  return Content.str();
+}
+
+}  // namespace scratch
