@@ -1,0 +1,34 @@
+// Turns an author's UTF-8 text into the reader's article file: code page 437,
+// a short header, the marker line, the line count, the body, CR LF line ends.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "issue/Content.h"
+
+namespace textbuild {
+
+// The widest line the reader's window shows.
+constexpr int MaxLineLength = 79;
+// The most body lines the reader's line store takes with the blank line after them.
+constexpr int MaxBodyLines = 499;
+
+// The code page 437 byte that draws Character, or nothing when it has no glyph there.
+std::optional<unsigned char> ToCodePage437(char32_t Character);
+
+// The catalogue entry (or the editorial entry) whose text file is FileName, or null.
+const issue::CatalogueEntry* FindEntry(std::string_view FileName);
+
+struct BuildResult {
+  std::string Output;                 // the article file, empty when Errors is not
+  int BodyLines = 0;                  // the line count written into Output
+  std::vector<std::string> Errors;    // "SourceName:line: message", in source order
+};
+
+// Builds the article file for Entry from the UTF-8 Source; SourceName prefixes each error.
+BuildResult BuildText(const issue::CatalogueEntry& Entry, std::string_view SourceName, std::string_view Source);
+
+}  // namespace textbuild
