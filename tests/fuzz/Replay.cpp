@@ -1,0 +1,35 @@
+// Runs a fuzz target over the files of its corpus: every input a fuzzer ever
+// found troublesome stays a regression test in every build.
+#include <dirent.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size);
+
+int main(int Count, char** Arguments) {
+  int Inputs = 0;
+  for (int i = 1; i < Count; ++i) {
+    std::vector<std::string> Files;
+    if (DIR* Folder = opendir(Arguments[i])) {
+      while (dirent* Entry = readdir(Folder)) {
+        if (Entry->d_name[0] != '.') Files.push_back(std::string(Arguments[i]) + "/" + Entry->d_name);
+      }
+      closedir(Folder);
+    } else {
+      Files.emplace_back(Arguments[i]);
+    }
+    for (const std::string& File : Files) {
+      std::ifstream In(File, std::ios::binary);
+      std::vector<std::uint8_t> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+      LLVMFuzzerTestOneInput(Bytes.data(), Bytes.size());
+      ++Inputs;
+    }
+  }
+  std::printf("%d inputs replayed\n", Inputs);
+  return Inputs > 0 ? 0 : 1;
+}
