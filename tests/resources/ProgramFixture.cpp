@@ -1,0 +1,79 @@
+#include "tests/resources/ProgramFixture.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace fixture {
+
+TempDir::TempDir() {
+  std::string Template = (std::filesystem::temp_directory_path() / "lantern-XXXXXX").string();
+  if (mkdtemp(Template.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  Root = Template;
+}
+
+TempDir::~TempDir() {
+  std::error_code Ignored;
+  std::filesystem::permissions(Root, std::filesystem::perms::owner_all, Ignored);
+  std::filesystem::remove_all(Root, Ignored);
+}
+
+int Run(const std::vector<std::string>& Arguments) {
+  std::vector<char*> Argv;
+  for (const std::string& Each : Arguments) Argv.push_back(const_cast<char*>(Each.c_str()));
+  Argv.push_back(nullptr);
+  pid_t Child = 0;
+  if (posix_spawn(&Child, Argv[0], nullptr, nullptr, Argv.data(), environ) != 0) return -1;
+  int Status = 0;
+  if (waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status)) return -1;
+  return WEXITSTATUS(Status);
+}
+
+void WriteFile(const std::string& Path, const Bytes& Content) {
+  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+  Out.write(reinterpret_cast<const char*>(Content.data()), static_cast<std::streamsize>(Content.size()));
+  if (!Out) throw std::runtime_error("cannot write " + Path);
+}
+
+Bytes ReadFile(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  if (!In) throw std::runtime_error("cannot read " + Path);
+  return Bytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+Bytes Pattern(int Seed, std::size_t Size) {
+  Bytes Content(Size);
+  for (std::size_t i = 0; i < Size; ++i) Content[i] = static_cast<std::uint8_t>(Seed * 37 + i * 7 + i / 251);
+  return Content;
+}
+
+Bytes ScreenOf(char Character) {
+  Bytes Content(4000);
+  for (std::size_t i = 0; i < Content.size(); i += 2) {
+    Content[i] = static_cast<std::uint8_t>(Character);
+    Content[i + 1] = 0x07;
+  }
+  return Content;
+}
+
+std::string BuildProgram(const TempDir& Dir, const std::string& Name, const Bytes& Image,
+                         const std::vector<Bytes>& Chunks) {
+  std::vector<std::string> Arguments = {LANTERN_APPEND_RESOURCES, Dir / Name, Dir / (Name + ".image")};
+  WriteFile(Arguments.back(), Image);
+  for (std::size_t i = 0; i < Chunks.size(); ++i) {
+    Arguments.push_back(Dir / (Name + ".chunk" + std::to_string(i)));
+    WriteFile(Arguments.back(), Chunks[i]);
+  }
+  if (Run(Arguments) != 0) throw std::runtime_error("the resource tool failed");
+  return Dir / Name;
+}
+
+}  // namespace fixture

@@ -1,0 +1,45 @@
+// Program files with screens behind them, made by the resource-appending tool
+// in a temporary directory, for the tests of the store and of the program flow.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return Root; }
+  std::string operator/(const std::string& Name) const { return Root + "/" + Name; }
+
+ private:
+  std::string Root;
+};
+
+// Runs a program with arguments and waits; its exit code, or -1.
+int Run(const std::vector<std::string>& Arguments);
+
+void WriteFile(const std::string& Path, const Bytes& Content);
+Bytes ReadFile(const std::string& Path);
+
+// Size bytes that differ from chunk to chunk and along each chunk.
+Bytes Pattern(int Seed, std::size_t Size);
+
+// A screen image whose every cell holds Character in attribute 07h.
+Bytes ScreenOf(char Character);
+
+// Writes Image and Chunks into Dir and has the tool join them into Dir/Name;
+// returns the joined file's path.
+std::string BuildProgram(const TempDir& Dir, const std::string& Name, const Bytes& Image,
+                         const std::vector<Bytes>& Chunks);
+
+}  // namespace fixture
