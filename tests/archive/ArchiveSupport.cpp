@@ -1,0 +1,110 @@
+#include "tests/archive/ArchiveSupport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace archivetest {
+
+Scratch::Scratch(bool Enter) {
+  std::string Template = (std::filesystem::temp_directory_path() / "lantern-archive-XXXXXX").string();
+  if (mkdtemp(Template.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  Root = Template;
+  if (Enter) {
+    Before = std::filesystem::current_path();
+    std::filesystem::current_path(Root);
+  }
+}
+
+Scratch::~Scratch() {
+  std::error_code Ignored;
+  if (!Before.empty()) std::filesystem::current_path(Before, Ignored);
+  std::filesystem::remove_all(Root, Ignored);
+}
+
+void WriteFile(const std::filesystem::path& Path, const std::string& Data) {
+  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+  Out.write(Data.data(), static_cast<std::streamsize>(Data.size()));
+  if (!Out.flush()) throw std::runtime_error("cannot write " + Path.string());
+}
+
+std::string ReadFile(const std::filesystem::path& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  if (!In) throw std::runtime_error("cannot read " + Path.string());
+  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+bool Exists(const std::filesystem::path& Path) {
+  struct stat Status;
+  return lstat(Path.c_str(), &Status) == 0;
+}
+
+std::string Pattern(std::size_t Size) {
+  constexpr char Specials[] = {'\r', '\n', '\x1a', '\0', '\n'};
+  std::string Data(Size, ' ');
+  for (std::size_t i = 0; i < Size; ++i)
+    Data[i] = i % 37 < 5 ? Specials[i % 37] : static_cast<char>((i * 131 + i / 7) & 0xFF);
+  return Data;
+}
+
+namespace {
+
+std::string Drain(int Descriptor) {
+  std::string Text;
+  char Block[4096];
+  for (ssize_t Got; (Got = read(Descriptor, Block, sizeof Block)) != 0;) {
+    if (Got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    Text.append(Block, static_cast<std::size_t>(Got));
+  }
+  close(Descriptor);
+  return Text;
+}
+
+}  // namespace
+
+ChildResult RunChild(const std::vector<std::string>& Arguments, const std::filesystem::path& Directory) {
+  std::vector<char*> Argv;
+  for (const std::string& Each : Arguments) Argv.push_back(const_cast<char*>(Each.c_str()));
+  Argv.push_back(nullptr);
+  int Output[2], Errors[2];
+  if (pipe(Output) != 0 || pipe(Errors) != 0) throw std::runtime_error("pipe failed");
+  pid_t Child = fork();
+  if (Child < 0) throw std::runtime_error("fork failed");
+  if (Child == 0) {
+    dup2(Output[1], 1);
+    dup2(Errors[1], 2);
+    close(Output[0]);
+    close(Errors[0]);
+    if (chdir(Directory.c_str()) != 0) _exit(126);
+    execv(Argv[0], Argv.data());
+    _exit(127);
+  }
+  close(Output[1]);
+  close(Errors[1]);
+  ChildResult Result;
+  // Small outputs only: the tools print a line at most, so one pipe cannot fill.
+  Result.Output = Drain(Output[0]);
+  Result.Errors = Drain(Errors[0]);
+  int Status = 0;
+  while (waitpid(Child, &Status, 0) < 0)
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  if (WIFEXITED(Status)) Result.ExitCode = WEXITSTATUS(Status);
+  return Result;
+}
+
+void Pack(const std::filesystem::path& Archive, const std::vector<std::filesystem::path>& Texts) {
+  std::vector<std::string> Arguments = {LANTERN_PACK, Archive.string(), LANTERN_EXTRACTOR};
+  for (const std::filesystem::path& Text : Texts) Arguments.push_back(Text.string());
+  ChildResult Packed = RunChild(Arguments, Archive.parent_path());
+  if (Packed.ExitCode != 0) throw std::runtime_error("packing failed: " + Packed.Errors);
+}
+
+}  // namespace archivetest

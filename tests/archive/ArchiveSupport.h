@@ -1,0 +1,44 @@
+// What the archive tests share: a scratch directory, whole-file reads and
+// writes, and running a program as a real child with its output captured.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace archivetest {
+
+// A fresh directory from mkdtemp, removed with its content at the end. With
+// Enter set, the test works inside it until the end.
+class Scratch {
+ public:
+  explicit Scratch(bool Enter = false);
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const std::filesystem::path& Path() const { return Root; }
+
+ private:
+  std::filesystem::path Root;
+  std::filesystem::path Before;
+};
+
+void WriteFile(const std::filesystem::path& Path, const std::string& Data);
+std::string ReadFile(const std::filesystem::path& Path);
+bool Exists(const std::filesystem::path& Path);  // without following a link
+// Bytes that vary, with CR LF, lone LF, 0x1A and zero bytes among them.
+std::string Pattern(std::size_t Size);
+
+struct ChildResult {
+  int ExitCode = -1;  // -1 when it did not exit normally
+  std::string Output;
+  std::string Errors;
+};
+// Runs Arguments[0] (a path, not searched for) in Directory and waits for it.
+ChildResult RunChild(const std::vector<std::string>& Arguments, const std::filesystem::path& Directory);
+
+// Packs Texts (file paths) behind the built extractor into Archive with the
+// packing tool.
+void Pack(const std::filesystem::path& Archive, const std::vector<std::filesystem::path>& Texts);
+
+}  // namespace archivetest

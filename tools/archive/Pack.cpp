@@ -1,0 +1,108 @@
+// Packs the texts into the article archive: a copy of the extractor
+// with an ordinary ZIP appended behind it, so that the archive runs as the
+// extractor and every ZIP tool also reads it as it is.
+//
+//   lantern_pack ARCHIVE EXTRACTOR TEXT...
+#include <sys/stat.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pack {
+namespace {
+
+constexpr unsigned UnixHost = 3;
+constexpr unsigned ZipVersion = 20;  // 2.0: deflate
+constexpr std::uint32_t PlainFileMode = S_IFREG | 0644;
+
+[[noreturn]] void Fail(const std::string& Why) {
+  std::fprintf(stderr, "lantern_pack: %s\n", Why.c_str());
+  std::exit(1);
+}
+
+std::vector<char> ReadWhole(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  if (!In) Fail(Path + ": cannot open: " + std::strerror(errno));
+  std::vector<char> Data((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  if (In.bad()) Fail(Path + ": cannot read");
+  return Data;
+}
+
+std::string Upper(std::string_view Name) {
+  std::string Result(Name);
+  for (char& Character : Result)
+    if (Character >= 'a' && Character <= 'z') Character = static_cast<char>(Character - 32);
+  return Result;
+}
+
+zip_fileinfo EntryInfo(const std::string& Path) {
+  zip_fileinfo Info{};
+  struct stat Status;
+  std::time_t When = stat(Path.c_str(), &Status) == 0 ? Status.st_mtime : std::time(nullptr);
+  std::tm Local{};
+  localtime_r(&When, &Local);
+  Info.tmz_date.tm_sec = static_cast<uInt>(Local.tm_sec);
+  Info.tmz_date.tm_min = static_cast<uInt>(Local.tm_min);
+  Info.tmz_date.tm_hour = static_cast<uInt>(Local.tm_hour);
+  Info.tmz_date.tm_mday = static_cast<uInt>(Local.tm_mday);
+  Info.tmz_date.tm_mon = static_cast<uInt>(Local.tm_mon);
+  Info.tmz_date.tm_year = static_cast<uInt>(Local.tm_year + 1900);
+  Info.external_fa = static_cast<uLong>(PlainFileMode) << 16;
+  return Info;
+}
+
+void AddText(zipFile Zip, const std::string& Path, std::vector<std::string>& Names) {
+  std::string Name = std::filesystem::path(Path).filename().string();
+  if (Name.empty() || Name.size() > 255) Fail(Path + ": not a usable member name");
+  for (const std::string& Earlier : Names)
+    if (Earlier == Upper(Name)) Fail(Path + ": a text of this name (ignoring case) is packed already");
+  Names.push_back(Upper(Name));
+
+  std::vector<char> Data = ReadWhole(Path);
+  zip_fileinfo Info = EntryInfo(Path);
+  if (zipOpenNewFileInZip4_64(Zip, Name.c_str(), &Info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 0, -MAX_WBITS,
+                              DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, (UnixHost << 8) | ZipVersion, 0,
+                              0) != ZIP_OK)
+    Fail(Path + ": cannot start its entry");
+  if (!Data.empty() && zipWriteInFileInZip(Zip, Data.data(), static_cast<unsigned>(Data.size())) != ZIP_OK)
+    Fail(Path + ": cannot write its entry");
+  if (zipCloseFileInZip(Zip) != ZIP_OK) Fail(Path + ": cannot finish its entry");
+}
+
+}  // namespace
+}  // namespace pack
+
+int main(int Count, char** Arguments) {
+  using namespace pack;
+  if (Count < 4) Fail("usage: lantern_pack ARCHIVE EXTRACTOR TEXT...");
+  std::string Archive = Arguments[1];
+  std::string Partial = Archive + ".partial";
+
+  // The extractor first, then the ZIP behind it; the archive appears only when whole.
+  std::vector<char> Extractor = ReadWhole(Arguments[2]);
+  {
+    std::ofstream Out(Partial, std::ios::binary | std::ios::trunc);
+    Out.write(Extractor.data(), static_cast<std::streamsize>(Extractor.size()));
+    if (!Out.flush()) Fail(Partial + ": cannot write");
+  }
+  zipFile Zip = zipOpen64(Partial.c_str(), APPEND_STATUS_CREATEAFTER);
+  if (Zip == nullptr) Fail(Partial + ": cannot open for appending the texts");
+  std::vector<std::string> Names;
+  for (int i = 3; i < Count; ++i) AddText(Zip, Arguments[i], Names);
+  if (zipClose(Zip, nullptr) != ZIP_OK) Fail(Partial + ": cannot finish the archive");
+  std::error_code Error;
+  std::filesystem::rename(Partial, Archive, Error);
+  if (Error) Fail(Archive + ": cannot put in place: " + Error.message());
+  return 0;
+}
