@@ -1,0 +1,117 @@
+// The converter against a real peer: ansilove renders each piece of art from
+// its ANSI source and from the converter's screen image (as a raw 80-column
+// binary screen); both renderings must have the same pixels.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AnsiArt.h"
+#include "GrammarCases.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rendering {
+  unsigned Width = 0;
+  unsigned Height = 0;
+  std::vector<std::uint8_t> Rgb;  // three bytes a pixel, row-major
+};
+
+class AnsilovePeer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(ANSILOVE)) << "ansilove is not installed; the setup script installs it";
+    char Template[] = "/tmp/lantern-peer-XXXXXX";
+    ASSERT_NE(mkdtemp(Template), nullptr);
+    Directory = Template;
+  }
+  void TearDown() override { fs::remove_all(Directory); }
+
+  // Renders File as Type ("ans" or "bin") and decodes the PNG.
+  Rendering Render(const fs::path& File, const std::string& Type) {
+    const fs::path Png = Directory / (File.filename().string() + ".png");
+    const std::string Columns = Type == "bin" ? " -c 80" : "";
+    const std::string Command = std::string("'") + ANSILOVE + "' -q -t " + Type + Columns + " '" + File.string() +
+                                "' -o '" + Png.string() + "' >/dev/null 2>&1";
+    Rendering Result;
+    if (std::system(Command.c_str()) != 0) {
+      ADD_FAILURE() << "ansilove failed on " << File;
+      return Result;
+    }
+    png_image Image{};
+    Image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&Image, Png.c_str())) {
+      ADD_FAILURE() << "cannot read " << Png << ": " << Image.message;
+      return Result;
+    }
+    Image.format = PNG_FORMAT_RGB;
+    Result.Rgb.resize(PNG_IMAGE_SIZE(Image));
+    if (!png_image_finish_read(&Image, nullptr, Result.Rgb.data(), 0, nullptr)) {
+      ADD_FAILURE() << "cannot decode " << Png << ": " << Image.message;
+      return Result;
+    }
+    Result.Width = Image.width;
+    Result.Height = Image.height;
+    return Result;
+  }
+
+  // Renders the source and the converted image of one piece of art and
+  // compares them. An ANSI rendering is only as tall as the rows the art
+  // reaches, so rows that only one rendering has must be black.
+  void ExpectSamePixels(const std::string& Name, const std::vector<std::uint8_t>& Source) {
+    const ansi::Conversion Converted = ansi::ConvertAnsi(Source);
+    ASSERT_TRUE(Converted.Ok) << Converted.Error;
+    const fs::path Art = Directory / (Name + ".ans");
+    const fs::path Screen = Directory / (Name + ".bin");
+    std::ofstream(Art, std::ios::binary).write(reinterpret_cast<const char*>(Source.data()), Source.size());
+    std::ofstream(Screen, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Converted.Image.data()), Converted.Image.size());
+    const Rendering FromArt = Render(Art, "ans");
+    const Rendering FromScreen = Render(Screen, "bin");
+    ASSERT_EQ(FromArt.Width, 640u);
+    ASSERT_EQ(FromScreen.Width, 640u);
+    ASSERT_EQ(FromScreen.Height, 400u);
+    const std::size_t RowBytes = FromArt.Width * 3;
+    const unsigned Tallest = std::max(FromArt.Height, FromScreen.Height);
+    for (unsigned Y = 0; Y < Tallest; ++Y) {
+      const std::uint8_t* A = Y < FromArt.Height ? &FromArt.Rgb[Y * RowBytes] : nullptr;
+      const std::uint8_t* B = Y < FromScreen.Height ? &FromScreen.Rgb[Y * RowBytes] : nullptr;
+      for (std::size_t X = 0; X < RowBytes; ++X) {
+        const int Left = A ? A[X] : 0;
+        const int Right = B ? B[X] : 0;
+        ASSERT_EQ(Left, Right) << Name << ": pixel (" << X / 3 << ", " << Y << ") differs, cell (" << X / 24 + 1
+                               << ", " << Y / 16 + 1 << ")";
+      }
+    }
+  }
+
+  fs::path Directory;
+};
+
+TEST_F(AnsilovePeer, EachScreenOfTheIssueRendersAlike) {
+  std::stringstream List(LANTERN_SCREEN_IMAGES);
+  int Count = 0;
+  for (std::string Image; std::getline(List, Image, ',');) {
+    const std::string Name = fs::path(Image).stem().string();
+    const fs::path Source = fs::path(LANTERN_SOURCE_DIR) / "issue" / "screens" / (Name + ".ans");
+    std::ifstream In(Source, std::ios::binary);
+    ExpectSamePixels(Name, {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()});
+    ++Count;
+  }
+  EXPECT_EQ(Count, 9);
+}
+
+TEST_F(AnsilovePeer, EachGrammarFixtureRendersAlike) {
+  for (const auto& Case : artcases::AcceptedCases())
+    if (!Case.PeerDiffers) ExpectSamePixels(Case.Name, {Case.Bytes.begin(), Case.Bytes.end()});
+}
+
+}  // namespace
