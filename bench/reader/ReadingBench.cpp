@@ -1,0 +1,155 @@
+// The time from Enter in the articles list to the first window of the issue's
+// longest text, without the waits the reader prescribes: on the headless
+// platform the banner's steps, its pause and the fades pass on a virtual clock,
+// so what is measured is the work between them. Reported whole and in its
+// parts: presence check, copy, extractor (child start and extraction), and the
+// reading proper (open, frame, header, count, body, first window).
+//
+//   reader_bench [ARCHIVE]   (default: the build's issue directory)
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "articles/Articles.h"
+#include "display/Display.h"
+#include "flow/Flow.h"
+#include "issue/Content.h"
+#include "tests/support/Headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Setting {
+  fs::path Archive = fs::path(LANTERN_ISSUE_DIR) / "LANTERN3.DAT";
+  fs::path Scratch;
+  issue::CatalogueEntry Longest{};
+  int LongestLines = 0;
+};
+Setting State;
+
+void Choose(const issue::CatalogueEntry& Entry) {
+  articles::ArticleRecord& Current = articles::CurrentArticle();
+  Current.FileName = Entry.FileName;
+  Current.Title = Entry.Title;
+  Current.Author = Entry.Author;
+  Current.Marker = Entry.Marker;
+}
+
+// Reads Entry once, leaving with Escape; gives its line count.
+int ReadOnce(const issue::CatalogueEntry& Entry) {
+  Choose(Entry);
+  headless::PushKey(27);
+  articles::ReadArticle();
+  return articles::LineCount();
+}
+
+void FindLongestText() {
+  for (const issue::CatalogueEntry& Entry : issue::ArticleCatalogue) {
+    if (int Lines = ReadOnce(Entry); Lines > State.LongestLines) {
+      State.LongestLines = Lines;
+      State.Longest = Entry;
+    }
+  }
+  if (int Lines = ReadOnce(issue::EditorialEntry); Lines > State.LongestLines) {
+    State.LongestLines = Lines;
+    State.Longest = issue::EditorialEntry;
+  }
+}
+
+double Milliseconds(Clock::duration Span) { return std::chrono::duration<double, std::milli>(Span).count(); }
+
+// Enter on the longest text: from SelectArticle to the reader's first key read.
+void EnterToFirstWindow(benchmark::State& Run) {
+  Clock::time_point Start, FirstWait, PauseEnd, Window;
+  // The fades wait 10 ms a step; the banner's first 20 ms step follows the extraction.
+  bool BannerSeen = false;
+  headless::OnWait([&](std::uint16_t Length) {
+    if (Length == 20 && !BannerSeen) {
+      BannerSeen = true;
+      FirstWait = Clock::now();
+    }
+    if (Length == 125) PauseEnd = Clock::now();
+  });
+  bool Reading = false;
+  headless::OnKeyRead([&] {
+    if (Reading) Window = Clock::now();
+  });
+  double Extraction = 0, Parsing = 0;
+  for (auto _ : Run) {
+    Choose(State.Longest);
+    headless::PushKey(27);
+    BannerSeen = false;
+    Reading = true;
+    Start = Clock::now();
+    articles::SelectArticle();
+    Reading = false;
+    Run.SetIterationTime(std::chrono::duration<double>(Window - Start).count());
+    Extraction += Milliseconds(FirstWait - Start);
+    Parsing += Milliseconds(Window - PauseEnd);
+  }
+  headless::OnWait(nullptr);
+  headless::OnKeyRead(nullptr);
+  Run.counters["to_banner_ms"] = benchmark::Counter(Extraction, benchmark::Counter::kAvgIterations);
+  Run.counters["frame_to_window_ms"] = benchmark::Counter(Parsing, benchmark::Counter::kAvgIterations);
+  Run.counters["lines"] = State.LongestLines;
+}
+
+void PresenceCheck(benchmark::State& Run) {
+  for (auto _ : Run) flow::CheckArchivePresent();
+}
+
+void CopyArchive(benchmark::State& Run) {
+  for (auto _ : Run) articles::CopyArchive();
+}
+
+void RunExtractor(benchmark::State& Run) {
+  Choose(State.Longest);
+  articles::CopyArchive();
+  for (auto _ : Run) articles::RunExtractor();
+  articles::EraseFile(State.Longest.FileName);
+  articles::EraseFile("lantern3.exe");
+}
+
+}  // namespace
+
+int main(int Count, char** Arguments) {
+  benchmark::Initialize(&Count, Arguments);
+  if (Count > 1) State.Archive = Arguments[1];
+  if (!fs::exists(State.Archive)) {
+    std::fprintf(stderr, "reader_bench: no archive at %s; build the issue first\n", State.Archive.c_str());
+    return 1;
+  }
+  std::string Pattern = (fs::temp_directory_path() / "lantern-reader-bench-XXXXXX").string();
+  if (mkdtemp(Pattern.data()) == nullptr) return 1;
+  State.Scratch = Pattern;
+  fs::copy_file(State.Archive, State.Scratch / "LANTERN3.DAT");
+  fs::current_path(State.Scratch);
+
+  headless::Reset();
+  display::InitConsole();
+  display::SetColors(7, 0);
+  display::ClearScreen();
+  display::CapturePalette();
+  FindLongestText();
+  std::fprintf(stderr, "longest text: %.*s, %d lines\n", static_cast<int>(State.Longest.FileName.size()),
+               State.Longest.FileName.data(), State.LongestLines);
+
+  benchmark::RegisterBenchmark("EnterToFirstWindow", EnterToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("PresenceCheck", PresenceCheck)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("CopyArchive", CopyArchive)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("RunExtractor", RunExtractor)->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  fs::current_path("/");
+  fs::remove_all(State.Scratch);
+  return 0;
+}
