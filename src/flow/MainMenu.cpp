@@ -1,0 +1,158 @@
+// The main menu: a lightbar of four items over the main-menu art.
+#include <array>
+#include <string_view>
+
+#include "articles/Articles.h"
+#include "display/Display.h"
+#include "flow/Flow.h"
+#include "issue/Content.h"
+
+namespace flow {
+namespace {
+
+struct Menu {
+  std::int16_t MenuChoice = 1;
+  std::uint8_t LastMenuKey = 0;
+};
+
+Menu State;
+
+constexpr int MenuColumn = 62;
+constexpr int FirstMenuRow = 4;
+constexpr std::uint8_t ShadeCell = 0xB2;
+constexpr std::uint8_t EscapeKey = 27;
+
+struct MenuItem {
+  std::string_view Normal;
+  std::string_view Highlighted;
+};
+
+// A normal label is never shorter than the bar with its shade cell, so drawing
+// the labels wipes the bar out wherever it stood.
+constexpr std::array<MenuItem, 4> MenuItems = {{
+    {" editorial    ", " editorial  "},
+    {" articles    ", " articles   "},
+    {" member info ", " member info"},
+    {" quit        ", " quit       "},
+}};
+
+void RedrawMenu() {
+  DrawMenuItems();
+  DrawMenuHighlight();
+}
+
+struct MenuKey {
+  std::uint8_t Code;
+  std::int16_t Choice;  // the item a hot key marks first; 0 for the other keys
+  void (*Action)();
+};
+
+// The loop compares codes alone, so "H", "P" and ";" act as Up, Down and F1.
+// Hot keys are lower case only.
+constexpr MenuKey MenuKeys[] = {
+    {72, 0, MenuUp},
+    {80, 0, MenuDown},
+    {13, 0, ActivateMenuChoice},
+    {59, 0, ShowMainMenuHelp},
+    {'e', 1, ShowEditorial},
+    {'a', 2, articles::OpenArticleList},
+    {'m', 3, ShowMemberList},
+    {'i', 3, ShowMemberList},
+    {'q', 4, QuitProgram},
+};
+
+}  // namespace
+
+std::int16_t MenuChoice() { return State.MenuChoice; }
+void SetMenuChoice(std::int16_t Choice) { State.MenuChoice = Choice; }
+std::uint8_t LastMenuKey() { return State.LastMenuKey; }
+
+void DrawMenuItems() {
+  display::SetColors(7, 0);
+  for (std::size_t Item = 0; Item < MenuItems.size(); ++Item) {
+    display::MoveCursor(MenuColumn, FirstMenuRow + static_cast<int>(Item));
+    display::WriteText(MenuItems[Item].Normal);
+  }
+}
+
+void DrawMenuHighlight() {
+  if (State.MenuChoice < 1 || State.MenuChoice > 4) return;
+  display::SetColors(15, 1);
+  display::MoveCursor(MenuColumn, FirstMenuRow + State.MenuChoice - 1);
+  display::WriteText(MenuItems[static_cast<std::size_t>(State.MenuChoice - 1)].Highlighted);
+  display::SetColors(1, 0);
+  display::WriteChar(ShadeCell);
+}
+
+void MenuUp() {
+  if (State.MenuChoice > 1) --State.MenuChoice;
+  RedrawMenu();
+}
+
+void MenuDown() {
+  if (State.MenuChoice < 4) ++State.MenuChoice;
+  RedrawMenu();
+}
+
+void ActivateMenuChoice() {
+  switch (State.MenuChoice) {
+    case 1:
+      ShowEditorial();
+      break;
+    case 2:
+      articles::OpenArticleList();
+      break;
+    case 3:
+      ShowMemberList();
+      break;
+    case 4:
+      QuitProgram();
+    default:
+      break;
+  }
+}
+
+void RunMainMenu() {
+  for (;;) {
+    std::uint8_t Key = display::GetKey();
+    if (Key == 0) Key = display::GetKey();
+    State.LastMenuKey = Key;
+    for (const MenuKey& Entry : MenuKeys) {
+      if (Entry.Code != Key) continue;
+      if (Entry.Choice != 0) {
+        State.MenuChoice = Entry.Choice;
+        RedrawMenu();
+      }
+      Entry.Action();
+      break;
+    }
+    if (Key == EscapeKey) QuitProgram();
+  }
+}
+
+void ShowEditorial() {
+  display::CapturePalette();
+  display::SaveScreen(display::MenuScreenSave());
+  articles::ArticleRecord& Article = articles::CurrentArticle();
+  Article.FileName = issue::EditorialEntry.FileName;
+  Article.Title = issue::EditorialEntry.Title;
+  Article.Author = issue::EditorialEntry.Author;
+  Article.Marker = issue::EditorialEntry.Marker;
+  display::FadeOut();
+  display::ClearScreen();
+  display::FadeIn();
+  articles::ReadArticle();
+}
+
+void ReturnToMainMenu() {
+  display::CapturePalette();
+  display::FadeOut();
+  display::ClearScreen();
+  display::RestoreScreen(display::MenuScreenSave());
+  // The labels cover the restored bar: the menu fades in with nothing marked.
+  DrawMenuItems();
+  display::FadeIn();
+  DrawMenuHighlight();
+}
+
+}  // namespace flow

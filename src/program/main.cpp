@@ -1,0 +1,50 @@
+// The reader of Lantern #3. Options are settled before the screen is touched.
+#include <cstdio>
+#include <string_view>
+
+#include "display/Platform.h"
+#include "flow/Flow.h"
+
+namespace {
+
+constexpr std::string_view ProgramName = "lantern";
+
+void PrintHelp() {
+  std::printf(
+      "Usage: %s [OPTION]...\n"
+      "Reads issue #3 of the Lantern magazine in this terminal.\n"
+      "Run it from the issue's directory, beside LANTERN3.DAT, ZEPHYRUS.006 and ZEPHYRUS.007\n"
+      "(their names may be in any case).\n"
+      "\n"
+      "Keys: Up and Down move, Enter opens, F1 shows help, Escape goes back.\n"
+      "\n"
+      "  --help       show this help and exit\n"
+      "  --version    show the version and exit\n",
+      ProgramName.data());
+  std::string_view PlatformHelp = platform::OptionHelp();
+  if (!PlatformHelp.empty()) {
+    std::fwrite(PlatformHelp.data(), 1, PlatformHelp.size(), stdout);
+    if (PlatformHelp.back() != '\n') std::fputc('\n', stdout);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view Option = argv[i];
+    if (Option == "--help") {
+      PrintHelp();
+      return 0;
+    }
+    if (Option == "--version") {
+      std::printf("%s %s\n", ProgramName.data(), LANTERN_VERSION);
+      return 0;
+    }
+    if (platform::TakeOption(Option)) continue;
+    std::fprintf(stderr, "%s: unknown %s '%s'; try '%s --help'\n", ProgramName.data(),
+                 Option.starts_with("-") ? "option" : "argument", argv[i], ProgramName.data());
+    return 2;
+  }
+  flow::RunProgram();
+}
