@@ -379,7 +379,7 @@ def menu_help():
         ('Escape', 'quit Lantern'),
     ])
     s.put(24, row + 1, 'The letters jump to their item and open it at once.', attr(DARKGREY))
-    s.put(24, row + 2, 'Only lower case works: shifted letters do nothing.', attr(DARKGREY))
+    s.put(24, row + 2, 'They are lower case: E, A, M, I and Q do nothing.', attr(DARKGREY))
     closing_note(s, ' press Enter to close this page ')
     return s
 
