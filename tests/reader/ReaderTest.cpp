@@ -18,7 +18,7 @@ namespace {
 const issue::CatalogueEntry& Fade = issue::ArticleCatalogue[0];
 const std::string Marker(Fade.Marker);
 
-class Reader : public ::testing::Test {
+class ArticleReader : public ::testing::Test {
  protected:
   void SetUp() override {
     StartConsole();
@@ -51,7 +51,7 @@ std::vector<std::string> Numbered(int From, int To) {
   return Rows;
 }
 
-TEST_F(Reader, WorkedValuesOfTheWindow) {
+TEST_F(ArticleReader, WorkedValuesOfTheWindow) {
   // End, Home as "g", PgDn, PgUp as "i", Down as "p"; the views before each key and after the last.
   const Keys Script = {EndKey, Typed('g'), PgDnKey, Typed('i'), Typed('p'), EscapeKey};
   struct Case {
@@ -81,7 +81,7 @@ TEST_F(Reader, WorkedValuesOfTheWindow) {
   }
 }
 
-TEST_F(Reader, FrameTitleAuthorAndStatusBar) {
+TEST_F(ArticleReader, FrameTitleAuthorAndStatusBar) {
   std::vector<View> Views = Read(Article(Marker, "5", Body(1, 5)), {EscapeKey});
   const display::ScreenImage& Screen = Views.at(0).Screen;
   auto Cell = [&](int Column, int Row) { return Screen[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2)]; };
@@ -112,7 +112,7 @@ TEST_F(Reader, FrameTitleAuthorAndStatusBar) {
   for (int Row = 22; Row <= 24; ++Row) EXPECT_EQ(Text(1, Row, 80), std::string(80, ' ')) << Row;
 }
 
-TEST_F(Reader, LoadingBannerRunsDownTheScreen) {
+TEST_F(ArticleReader, LoadingBannerRunsDownTheScreen) {
   const std::string Banner =
       "lantern #3  loading article .." + std::string(27, ' ') + " \xB2\xB2 " + "- line [xx/xx]";
   std::vector<std::pair<std::uint16_t, int>> Waits;  // length, row the banner stands on
@@ -142,7 +142,7 @@ TEST_F(Reader, LoadingBannerRunsDownTheScreen) {
   EXPECT_EQ(Waits[25], std::make_pair(std::uint16_t{125}, 25));
 }
 
-TEST_F(Reader, TextFormatAndTheCountsItCannotShow) {
+TEST_F(ArticleReader, TextFormatAndTheCountsItCannotShow) {
   struct Case {
     const char* What;
     std::string Text;
@@ -183,7 +183,7 @@ TEST_F(Reader, TextFormatAndTheCountsItCannotShow) {
   }
 }
 
-TEST_F(Reader, CountThatIsNotANumberLeavesTheFiles) {
+TEST_F(ArticleReader, CountThatIsNotANumberLeavesTheFiles) {
   PackArchive({{std::string(Fade.FileName), Article(Marker, "many", Body(1, 3))}});
   EXPECT_EQ(headless::RunProgram([] { articles::ReadArticle(); }), 106);
   EXPECT_TRUE(ScreenShows("Runtime error 106 at ReadArticle line count."));
@@ -191,7 +191,7 @@ TEST_F(Reader, CountThatIsNotANumberLeavesTheFiles) {
   EXPECT_TRUE(scratch::Exists(std::string(sys::FindDataFile(Fade.FileName))));
 }
 
-TEST_F(Reader, HelpPageReturnsToTheSameLines) {
+TEST_F(ArticleReader, HelpPageReturnsToTheSameLines) {
   struct Case {
     int Count;
     platform::Key Help;
@@ -219,13 +219,13 @@ TEST_F(Reader, HelpPageReturnsToTheSameLines) {
   }
 }
 
-TEST_F(Reader, ShortTextAfterALongOneShowsBlankRows) {
+TEST_F(ArticleReader, ShortTextAfterALongOneShowsBlankRows) {
   Read(Article(Marker, "100", Body(1, 100)), {PgDnKey, EscapeKey});
   std::vector<View> Views = Read(Article(Marker, "5", Body(1, 5)), {EscapeKey});
   EXPECT_EQ(Views.at(0).Window, Window(Numbered(1, 5)));
 }
 
-TEST_F(Reader, TheEditorialReturnsToTheMenu) {
+TEST_F(ArticleReader, TheEditorialReturnsToTheMenu) {
   flow::SetMenuChoice(1);
   flow::DrawMenuItems();
   flow::DrawMenuHighlight();
