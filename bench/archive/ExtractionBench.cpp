@@ -1,0 +1,115 @@
+// The extraction of the issue's longest text, measured in its steps and whole:
+// the copy of the archive, the extractor's run (child start and extraction),
+// and the two deletions. Runs on the headless platform in a scratch directory.
+//
+//   archive_bench [ARCHIVE]   (default: the build's issue directory)
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unzip.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "articles/Articles.h"
+#include "display/Display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Setting {
+  fs::path Archive = fs::path(LANTERN_ISSUE_DIR) / "LANTERN3.DAT";
+  std::string Longest;
+  unsigned long long LongestSize = 0;
+  fs::path Scratch;
+};
+Setting State;
+
+// The member that takes longest to write out: the largest one.
+bool FindLongestText() {
+  unzFile Zip = unzOpen64(State.Archive.c_str());
+  if (Zip == nullptr) return false;
+  for (int Status = unzGoToFirstFile(Zip); Status == UNZ_OK; Status = unzGoToNextFile(Zip)) {
+    unz_file_info64 Info;
+    char Name[256];
+    if (unzGetCurrentFileInfo64(Zip, &Info, Name, sizeof Name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    if (Info.uncompressed_size > State.LongestSize) {
+      State.LongestSize = Info.uncompressed_size;
+      State.Longest = Name;
+    }
+  }
+  unzClose(Zip);
+  return !State.Longest.empty();
+}
+
+// Each reading creates the copy anew, since the last one erased it.
+void Copy(benchmark::State& Run) {
+  for (auto _ : Run) {
+    Run.PauseTiming();
+    articles::EraseFile("lantern3.exe");
+    Run.ResumeTiming();
+    articles::CopyArchive();
+  }
+  Run.SetBytesProcessed(static_cast<std::int64_t>(Run.iterations()) *
+                        static_cast<std::int64_t>(fs::file_size("LANTERN3.DAT")));
+}
+
+void Extract(benchmark::State& Run) {
+  articles::CopyArchive();
+  for (auto _ : Run) articles::RunExtractor();
+}
+
+void Erase(benchmark::State& Run) {
+  for (auto _ : Run) {
+    Run.PauseTiming();
+    articles::CopyArchive();
+    articles::RunExtractor();
+    Run.ResumeTiming();
+    articles::EraseFile(articles::CurrentArticle().FileName);
+    articles::EraseFile("lantern3.exe");
+  }
+}
+
+void WholeExtraction(benchmark::State& Run) {
+  for (auto _ : Run) {
+    articles::CopyArchive();
+    articles::RunExtractor();
+    articles::EraseFile(articles::CurrentArticle().FileName);
+    articles::EraseFile("lantern3.exe");
+  }
+}
+
+}  // namespace
+
+int main(int Count, char** Arguments) {
+  benchmark::Initialize(&Count, Arguments);
+  if (Count > 1) State.Archive = fs::absolute(Arguments[1]);
+  if (!FindLongestText()) {
+    std::fprintf(stderr, "archive_bench: %s: no archive with texts (build the issue first)\n", State.Archive.c_str());
+    return 1;
+  }
+  std::string Template = (fs::temp_directory_path() / "lantern-bench-XXXXXX").string();
+  if (mkdtemp(Template.data()) == nullptr) return 1;
+  State.Scratch = Template;
+  fs::copy_file(State.Archive, State.Scratch / "LANTERN3.DAT");
+  fs::current_path(State.Scratch);
+
+  display::InitConsole();
+  articles::CurrentArticle().FileName = State.Longest;
+  std::printf("archive %s: %ju bytes; longest text %s: %llu bytes\n", State.Archive.c_str(),
+              static_cast<std::uintmax_t>(fs::file_size("LANTERN3.DAT")), State.Longest.c_str(), State.LongestSize);
+
+  benchmark::RegisterBenchmark("CopyArchive", Copy)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("RunExtractor", Extract)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("EraseFile twice", Erase)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Copy+Run+Erase", WholeExtraction)->Unit(benchmark::kMicrosecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  fs::current_path("/");
+  fs::remove_all(State.Scratch);
+  return 0;
+}
