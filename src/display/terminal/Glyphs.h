@@ -1,0 +1,26 @@
+// Code page 437 as the terminal shows it: every byte of screen content becomes
+// a printable Unicode character, so no content byte can act as a control code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace terminal {
+
+// The Unicode character shown for a code page 437 byte (0x00 and 0xFF show as a space).
+char32_t GlyphOf(std::uint8_t Character);
+
+// The UTF-8 bytes shown for a code page 437 byte: at most 3, not terminated.
+struct GlyphBytes {
+  char Bytes[3];
+  std::uint8_t Length;
+};
+const GlyphBytes& Utf8Of(std::uint8_t Character);
+
+// Encodes a Unicode character as UTF-8 into Out (room for 4); returns the length.
+std::size_t EncodeUtf8(char32_t Code, char* Out);
+
+// The code page 437 byte for a typed Unicode character; 0 when the code page has none.
+std::uint8_t Cp437Of(char32_t Code);
+
+}  // namespace terminal

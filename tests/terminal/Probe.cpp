@@ -1,0 +1,182 @@
+// A test program on the terminal backend: draws scripted screens, fades and
+// echoes keys, so that tests can watch a real terminal through a pty.
+// Usage: terminal_probe SCENE [STATE-FILE] [platform options]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <csignal>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "display/Display.h"
+#include "display/Platform.h"
+
+namespace {
+
+std::string StateFile;
+int Checkpoint = 0;
+
+// Writes screen memory, the DAC and the cursor to STATE-FILE.N, for the test
+// to compare with what the terminal shows.
+void DumpState() {
+  if (StateFile.empty()) return;
+  std::string Path = StateFile + "." + std::to_string(Checkpoint++);
+  std::string Temporary = Path + ".tmp";
+  std::FILE* File = std::fopen(Temporary.c_str(), "wb");
+  if (File == nullptr) std::abort();
+  std::fwrite(display::ScreenMemory().data(), 1, display::ScreenBytes, File);
+  for (int i = 0; i < 256; ++i) {
+    display::PaletteEntry Entry = display::GetDacEntry(static_cast<std::uint8_t>(i));
+    std::uint8_t Bytes[3] = {Entry.Red, Entry.Green, Entry.Blue};
+    std::fwrite(Bytes, 1, 3, File);
+  }
+  std::uint8_t Cursor[3] = {static_cast<std::uint8_t>(display::CursorColumn()),
+                            static_cast<std::uint8_t>(display::CursorRow()),
+                            static_cast<std::uint8_t>(display::CursorShown())};
+  std::fwrite(Cursor, 1, 3, File);
+  std::fclose(File);
+  std::rename(Temporary.c_str(), Path.c_str());
+}
+
+// Every glyph, every foreground on every background, and cell (80, 25).
+void DrawTestCard() {
+  display::SetColors(7, 0);
+  display::ClearScreen();
+  display::ScreenImage& Screen = display::ScreenMemory();
+  for (int i = 0; i < 2000; ++i) {
+    Screen[static_cast<std::size_t>(i * 2)] = static_cast<std::uint8_t>(i % 256);
+    Screen[static_cast<std::size_t>(i * 2 + 1)] = static_cast<std::uint8_t>((i / 3) % 128);
+  }
+  Screen[3998] = 'Z';
+  Screen[3999] = 0x1E;
+  display::MoveCursor(10, 5);
+}
+
+void Checkpointed() {
+  DumpState();
+  display::GetKey();
+}
+
+void SceneScreen() {
+  DrawTestCard();
+  display::HideCursor();
+  Checkpointed();
+  // Twenty steps into a fade-out, as FadeDown leaves the DAC.
+  display::CapturePalette();
+  const display::DacPalette& Saved = display::SavedPalette();
+  auto Down = [](std::uint8_t Value) { return static_cast<std::uint8_t>(Value > 20 ? Value - 20 : 0); };
+  for (int i = 0; i < 128; ++i) {
+    const display::PaletteEntry& Entry = Saved[static_cast<std::size_t>(i)];
+    display::SetDacEntry(static_cast<std::uint8_t>(i), Down(Entry.Red), Down(Entry.Green), Down(Entry.Blue));
+  }
+  display::ShowCursor();
+  Checkpointed();
+  display::FadeIn();
+  Checkpointed();
+  display::BlankDisplay();
+  Checkpointed();
+  display::UnblankDisplay();
+  display::MoveCursor(1, 24);
+  Checkpointed();
+  platform::EndProgram(0);
+}
+
+// Echoes each key code read; "q" ends.
+void SceneKeys() {
+  display::SetColors(7, 0);
+  display::ClearScreen();
+  display::WriteText("READY");
+  display::WriteLineEnd();
+  for (;;) {
+    std::uint8_t Code = display::GetKey();
+    if (Code == 'q') platform::EndProgram(0);
+    display::WriteNumber(Code);
+    display::WriteChar(' ');
+  }
+}
+
+// Fades on each key, with a counter that changes when a fade has ended.
+void SceneFade() {
+  DrawTestCard();
+  display::HideCursor();
+  display::CapturePalette();
+  int Fades = 0;
+  for (;;) {
+    std::uint8_t Code = display::GetKey();
+    if (Code == 'q') platform::EndProgram(0);
+    if (Fades % 2 == 0) {
+      display::FadeOut();
+    } else {
+      display::FadeIn();
+    }
+    ++Fades;
+    display::MoveCursor(1, 1);
+    display::SetColors(15, 1);
+    display::WriteNumber(Fades % 10);
+  }
+}
+
+// Shows READY, waits for a key, then leaves the way the scene names.
+void SceneEnding(std::string_view How) {
+  display::SetColors(14, 1);
+  display::ClearScreen();
+  display::WriteText("READY");
+  display::MoveCursor(3, 7);
+  display::GetKey();
+  if (How == "segv") std::raise(SIGSEGV);
+  if (How == "abort") std::abort();
+  if (How == "throw") throw std::runtime_error("nobody catches this");
+  platform::EndProgram(0);
+}
+
+// Text before the first clear lands at the user's cursor.
+void SceneEarly() {
+  display::WriteText("Early \x01 text");
+  display::WriteLineEnd();
+  platform::EndProgram(3);
+}
+
+// Hands the terminal to a child program, which writes to it, and takes it back.
+void SceneSwap() {
+  display::SetColors(14, 1);
+  display::ClearScreen();
+  display::WriteText("READY");
+  display::GetKey();
+  display::BlankDisplay();
+  platform::SwapHandlers();
+  if (std::system("printf CHILD; sleep 0.5") != 0) std::abort();
+  platform::SwapHandlers();
+  display::UnblankDisplay();
+  display::MoveCursor(1, 2);
+  display::WriteText("BACK");
+  display::GetKey();
+  platform::EndProgram(0);
+}
+
+void SceneBlink() {
+  display::SetColors(7, 0);
+  display::ClearScreen();
+  display::SetColors(0x1E, 1);  // yellow on blue, blinking
+  display::WriteText("BLINK");
+  display::HideCursor();
+  display::GetKey();
+  platform::EndProgram(0);
+}
+
+}  // namespace
+
+int main(int Count, char** Arguments) {
+  std::string_view Scene = Count > 1 ? Arguments[1] : "screen";
+  for (int i = 2; i < Count; ++i) {
+    if (!platform::TakeOption(Arguments[i])) StateFile = Arguments[i];
+  }
+  display::InitConsole();
+  if (Scene == "screen") SceneScreen();
+  if (Scene == "keys") SceneKeys();
+  if (Scene == "fade") SceneFade();
+  if (Scene == "early") SceneEarly();
+  if (Scene == "blink") SceneBlink();
+  if (Scene == "swap") SceneSwap();
+  SceneEnding(Scene);
+}

@@ -1,0 +1,119 @@
+// The terminal handed back intact, however the program ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/terminal/ProbeRun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void ExpectModesRestored(const pty::Terminal& Term) {
+  struct termios Now = Term.Modes();
+  const struct termios& Before = Term.InitialModes();
+  EXPECT_EQ(Now.c_iflag, Before.c_iflag);
+  EXPECT_EQ(Now.c_oflag, Before.c_oflag);
+  EXPECT_EQ(Now.c_lflag, Before.c_lflag);
+  EXPECT_EQ(Now.c_cflag, Before.c_cflag);
+  EXPECT_EQ(Now.c_cc[VMIN], Before.c_cc[VMIN]);
+}
+
+TEST(PtyLifecycle, TheTerminalIsRestoredOnEveryWayOut) {
+  enum class Do { Key, Signal };
+  struct Case {
+    const char* Name;
+    const char* Scene;
+    Do Action;
+    int Argument;  // the signal sent
+    int ExitCode;  // -1: killed
+    int KilledBy;
+  };
+  const Case Cases[] = {
+      {"normal end", "end", Do::Key, 0, 0, 0},
+      {"Ctrl-C", "end", Do::Signal, SIGINT, 255, 0},
+      {"SIGTERM", "end", Do::Signal, SIGTERM, -1, SIGTERM},
+      {"SIGHUP", "end", Do::Signal, SIGHUP, -1, SIGHUP},
+      {"SIGQUIT", "end", Do::Signal, SIGQUIT, -1, SIGQUIT},
+      {"segmentation fault", "segv", Do::Key, 0, -1, SIGSEGV},
+      {"abort", "abort", Do::Key, 0, -1, SIGABRT},
+      {"uncaught exception", "throw", Do::Key, 0, -1, SIGABRT},
+  };
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Name);
+    pty::Terminal Term(probe::Options(Each.Scene));
+    ASSERT_TRUE(Term.WaitForText("READY"));
+    EXPECT_FALSE(Term.Autowrap());
+    EXPECT_EQ(Term.Modes().c_lflag & ICANON, 0u);
+    if (Each.Action == Do::Key) {
+      Term.Send("x");
+    } else {
+      Term.Signal(Each.Argument);
+    }
+    ASSERT_TRUE(Term.WaitForExit());
+    EXPECT_EQ(Term.ExitCode(), Each.ExitCode);
+    EXPECT_EQ(Term.KillSignal(), Each.KilledBy);
+    ExpectModesRestored(Term);
+    EXPECT_TRUE(Term.CursorVisible());
+    EXPECT_TRUE(Term.Autowrap());
+    // The program's screen stays; the shell goes on at the emulated cursor.
+    EXPECT_EQ(Term.RowText(1).substr(0, 5), "READY");
+    if (Each.ExitCode == 255) {
+      EXPECT_EQ(Term.RowText(7).substr(2, 2), "^C");
+      EXPECT_EQ(Term.CursorRow(), 8);
+      EXPECT_EQ(Term.CursorColumn(), 1);
+    } else {
+      EXPECT_EQ(Term.CursorRow(), 7);
+      EXPECT_EQ(Term.CursorColumn(), 3);
+    }
+  }
+}
+
+TEST(PtyLifecycle, TextBeforeTheFirstClearLandsAtTheUsersCursor) {
+  pty::Terminal Term(probe::Options("early"));
+  ASSERT_TRUE(Term.WaitForExit());
+  EXPECT_EQ(Term.ExitCode(), 3);
+  EXPECT_EQ(Term.RowText(1).substr(0, 14), "Early \u263A text");
+  EXPECT_EQ(Term.CursorRow(), 2);
+  EXPECT_EQ(Term.CursorColumn(), 1);
+  EXPECT_EQ(Term.Output().find("\x1b[2J"), std::string::npos);
+  ExpectModesRestored(Term);
+}
+
+TEST(PtyLifecycle, AChildProgramGetsTheUsersTerminalAndTheScreenComesBack) {
+  pty::Terminal Term(probe::Options("swap"));
+  ASSERT_TRUE(Term.WaitForText("READY"));
+  Term.Send("x");
+  ASSERT_TRUE(Term.WaitForText("CHILD"));
+  ExpectModesRestored(Term);
+  ASSERT_TRUE(Term.WaitForText("BACK"));
+  Term.Settle();
+  EXPECT_EQ(Term.Modes().c_lflag & ICANON, 0u);
+  EXPECT_EQ(Term.ScreenText().find("CHILD"), std::string::npos);
+  EXPECT_EQ(Term.RowText(1).substr(0, 5), "READY");
+  Term.Send("x");
+  ASSERT_TRUE(Term.WaitForExit());
+  EXPECT_EQ(Term.ExitCode(), 0);
+}
+
+TEST(PtyLifecycle, WithoutATerminalTheProgramSaysSoAndDrawsNothing) {
+  std::string Folder = probe::TemporaryFolder();
+  std::string Command = std::string(TERMINAL_PROBE) + " keys < /dev/null > " + Folder + "/out 2> " + Folder + "/err";
+  int Status = std::system(Command.c_str());
+  ASSERT_TRUE(WIFEXITED(Status));
+  EXPECT_NE(WEXITSTATUS(Status), 0);
+  std::stringstream Out, Err;
+  Out << std::ifstream(Folder + "/out").rdbuf();
+  Err << std::ifstream(Folder + "/err").rdbuf();
+  std::string Message = Err.str();
+  EXPECT_TRUE(Out.str().empty());
+  EXPECT_NE(Message.find("terminal"), std::string::npos);
+  EXPECT_EQ(std::count(Message.begin(), Message.end(), '\n'), 1);
+  std::filesystem::remove_all(Folder);
+}
+
+}  // namespace
