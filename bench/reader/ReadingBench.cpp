@@ -106,15 +106,26 @@ void PresenceCheck(benchmark::State& Run) {
   for (auto _ : Run) flow::CheckArchivePresent();
 }
 
+// As in a reading, the copy is made where the last reading erased it.
 void CopyArchive(benchmark::State& Run) {
-  for (auto _ : Run) articles::CopyArchive();
+  for (auto _ : Run) {
+    articles::CopyArchive();
+    Run.PauseTiming();
+    articles::EraseFile("lantern3.exe");
+    Run.ResumeTiming();
+  }
 }
 
+// As in a reading, the text is written where the last reading erased it.
 void RunExtractor(benchmark::State& Run) {
   Choose(State.Longest);
   articles::CopyArchive();
-  for (auto _ : Run) articles::RunExtractor();
-  articles::EraseFile(State.Longest.FileName);
+  for (auto _ : Run) {
+    articles::RunExtractor();
+    Run.PauseTiming();
+    articles::EraseFile(State.Longest.FileName);
+    Run.ResumeTiming();
+  }
   articles::EraseFile("lantern3.exe");
 }
 
