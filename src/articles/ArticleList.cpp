@@ -30,11 +30,16 @@ const issue::CatalogueEntry& Entry(int Number) { return issue::ArticleCatalogue[
 
 }  // namespace
 
+// The record that tells the reader which text to show.
 ArticleRecord& CurrentArticle() { return State.Current; }
 
+// The entry on the list's first visible row, 1..10.
 std::int16_t ListTop() { return State.Top; }
+// The visible row carrying the bar, 1..6.
 std::int16_t ListRow() { return State.Row; }
+// Puts the bar on a visible row; only a row in 1..6 is drawn.
 void SetListRow(std::int16_t Row) { State.Row = Row; }
+// The code the lightbar's key loop read last.
 std::uint8_t LastListKey() { return State.LastKey; }
 
 // Shows the list over the menu, on entry 1, and returns once Escape has brought the menu back.

@@ -1,6 +1,7 @@
 // The article reader: pulls the text out of the archive, reads its body into
 // the line store and shows it fifteen lines at a time below the reader frame.
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "articles/Articles.h"
@@ -78,6 +79,7 @@ void ShowLoadingBanner() {
   }
 }
 
+// Row 25: the five segments, the counter's placeholder last.
 void DrawStatusBar() {
   static constexpr std::array<Segment, 5> StatusBar = {{
       {7, 0, " "},
@@ -122,6 +124,7 @@ void ReadBody() {
   State.LineTotal = static_cast<std::int16_t>(State.LineCount + 2);
 }
 
+// Brings TopLine into 1..MaxTop, then rewrites the fifteen rows and the counter.
 void DrawReaderWindow() {
   if (State.TopLine < 1) State.TopLine = 1;
   if (State.TopLine > State.MaxTop) State.TopLine = State.MaxTop;
@@ -145,6 +148,7 @@ void DrawReaderWindow() {
   display::SetColors(15, 0);
 }
 
+// Every line a single space, so a shorter text read next shows blank rows below it.
 void ClearLineStore() {
   for (auto& Line : State.LineStore) Line = " ";
 }
@@ -193,9 +197,13 @@ void BrowseArticle() {
 
 }  // namespace
 
+// The line in the window's first row.
 std::int16_t TopLine() { return State.TopLine; }
+// The number of body lines shown, after a count the store cannot hold was made one it can.
 std::int16_t LineCount() { return State.LineCount; }
+// The largest line allowed in the window's first row.
 std::int16_t MaxTop() { return State.MaxTop; }
+// The code the reader's key loop read last, letters in upper case.
 std::uint8_t LastReaderKey() { return State.LastKey; }
 
 // Shows CurrentArticle until Escape or Enter, then brings back the caller's
