@@ -1,0 +1,162 @@
+// The reader as built, started in a pseudo-terminal from an issue directory.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "display/terminal/Glyphs.h"
+#include "issue/Content.h"
+#include "tests/resources/ProgramFixture.h"
+#include "tests/support/PtyTerminal.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string BuiltReader = std::string(LANTERN_ISSUE_DIR) + "/lantern";
+
+constexpr std::size_t ScreenBytes = 4000;
+constexpr std::size_t TrailerBytes = 4 * 10 + 11;
+
+// Screen n of the program file, read from behind the program image.
+fixture::Bytes ScreenOfProgram(const fixture::Bytes& Program, int Number) {
+  const std::size_t Start = Program.size() - TrailerBytes - ScreenBytes * static_cast<std::size_t>(12 - Number);
+  return fixture::Bytes(Program.begin() + static_cast<std::ptrdiff_t>(Start),
+                        Program.begin() + static_cast<std::ptrdiff_t>(Start + ScreenBytes));
+}
+
+void Put(fixture::Bytes& Screen, int Column, int Row, std::string_view Text) {
+  for (char Character : Text) {
+    Screen[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2)] = static_cast<std::uint8_t>(Character);
+    ++Column;
+  }
+}
+
+// The main-menu art with the four labels and the bar on item 1.
+fixture::Bytes MenuOnItemOne(const fixture::Bytes& Program) {
+  fixture::Bytes Screen = ScreenOfProgram(Program, 4);
+  Put(Screen, 62, 4, " editorial    ");
+  Put(Screen, 62, 5, " articles    ");
+  Put(Screen, 62, 6, " member info ");
+  Put(Screen, 62, 7, " quit        ");
+  Put(Screen, 62, 4, " editorial  \xB2");
+  return Screen;
+}
+
+// The cells that differ from Expected, glyph by glyph; empty when they all match.
+std::string Differences(const pty::Terminal& Term, const fixture::Bytes& Expected) {
+  std::string Found;
+  for (int Row = 1; Row <= 25; ++Row)
+    for (int Column = 1; Column <= 80; ++Column) {
+      const std::uint8_t Want = Expected[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2)];
+      if (Term.CellAt(Column, Row).Glyph != terminal::GlyphOf(Want) && Found.size() < 200)
+        Found += "(" + std::to_string(Column) + "," + std::to_string(Row) + ") ";
+    }
+  return Found;
+}
+
+// Reads the program's output until the screen shows Expected; the cells still
+// different when the time is up.
+std::string WaitForScreen(pty::Terminal& Term, const fixture::Bytes& Expected,
+                          std::chrono::milliseconds Timeout = 8000ms) {
+  const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+  std::string Left = Differences(Term, Expected);
+  while (!Left.empty() && std::chrono::steady_clock::now() < Deadline) {
+    Term.Pump(50ms);
+    Left = Differences(Term, Expected);
+  }
+  return Left;
+}
+
+class Reader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(BuiltReader)) GTEST_SKIP() << "the reader is not built";
+    Program = fixture::ReadFile(BuiltReader);
+    std::filesystem::copy_file(BuiltReader, Dir / "lantern");
+    for (const char* Name : {"LANTERN3.DAT", "ZEPHYRUS.006", "ZEPHYRUS.007"}) fixture::WriteFile(Dir / Name, {1});
+  }
+
+  pty::Options Run(std::vector<std::string> Args = {}) const {
+    pty::Options Options;
+    Options.Program = Dir / "lantern";
+    Options.Args = std::move(Args);
+    Options.WorkingDirectory = Dir.Path();
+    return Options;
+  }
+
+  fixture::TempDir Dir;
+  fixture::Bytes Program;
+};
+
+TEST_F(Reader, OptionsAreSettledBeforeTheScreenIsTouched) {
+  struct Case {
+    std::vector<std::string> Args;
+    int ExitCode;
+    std::string Shows;
+  };
+  const Case Cases[] = {
+      {{"--help"}, 0, "Usage: lantern"},
+      {{"--version"}, 0, "lantern 3.0"},
+      {{"--colors=16", "--version"}, 0, "lantern 3.0"},
+      {{"--bogus"}, 2, "lantern: unknown option '--bogus'"},
+      {{"issue"}, 2, "lantern: unknown argument 'issue'"},
+  };
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Args.back());
+    pty::Terminal Term(Run(Each.Args));
+    ASSERT_TRUE(Term.WaitForExit());
+    EXPECT_EQ(Term.ExitCode(), Each.ExitCode);
+    EXPECT_NE(Term.ScreenText().find(Each.Shows), std::string::npos) << Term.ScreenText();
+    // Plain text only: no escape sequence reached the terminal.
+    EXPECT_EQ(Term.Output().find('\x1b'), std::string::npos);
+  }
+}
+
+TEST_F(Reader, StartMenuHelpAndQuit) {
+  pty::Terminal Term(Run());
+  ASSERT_TRUE(Term.WaitForText(issue::TeaserLine));
+  EXPECT_EQ(Term.RowText(10).substr(9, issue::TeaserLine.size()), issue::TeaserLine);
+
+  ASSERT_EQ(WaitForScreen(Term, ScreenOfProgram(Program, 3)), "");
+  Term.Send("\r");
+  const fixture::Bytes Menu = MenuOnItemOne(Program);
+  ASSERT_EQ(WaitForScreen(Term, Menu), "");
+  Term.Settle(300ms);
+  // The bar: white on blue, ending in a blue shade cell on black.
+  const pty::Cell Bar = Term.CellAt(63, 4), Shade = Term.CellAt(74, 4), Label = Term.CellAt(63, 5);
+  EXPECT_NE(Bar.Background, pty::DefaultBackground);
+  EXPECT_EQ(Shade.Foreground, Bar.Background);
+  EXPECT_NE(Bar.Foreground, Label.Foreground);
+  EXPECT_FALSE(Term.CursorVisible());
+
+  Term.Send("\x1bOP");  // F1
+  ASSERT_EQ(WaitForScreen(Term, ScreenOfProgram(Program, 8)), "");
+  Term.Settle(300ms);
+  Term.Send("\r");
+  ASSERT_EQ(WaitForScreen(Term, Menu), "");
+  Term.Settle(300ms);
+
+  Term.Send("q");
+  ASSERT_TRUE(Term.WaitForExit(8000ms));
+  EXPECT_EQ(Term.ExitCode(), 0);
+  EXPECT_EQ(Differences(Term, ScreenOfProgram(Program, 6)), "");
+  EXPECT_TRUE(Term.CursorVisible());
+  EXPECT_EQ(Term.CursorRow(), 24);
+  EXPECT_EQ(Term.CursorColumn(), 1);
+}
+
+TEST_F(Reader, ACopyWithoutItsTrailerEndsWithTheFatalMessage) {
+  fixture::Bytes Cut = Program;
+  Cut.resize(Cut.size() - TrailerBytes);
+  fixture::WriteFile(Dir / "lantern", Cut);
+  pty::Terminal Term(Run());
+  ASSERT_TRUE(Term.WaitForExit());
+  EXPECT_EQ(Term.ExitCode(), 0);
+  EXPECT_EQ(Term.RowText(1).substr(0, 38), "FATAL ERROR: Executable is corrupted!!");
+  EXPECT_EQ(Term.CursorRow(), 2);
+}
+
+}  // namespace
