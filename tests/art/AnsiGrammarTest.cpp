@@ -78,6 +78,20 @@ TEST(AnsiGrammar, SauceFieldsAreReadAndTrimmed) {
   EXPECT_FALSE(ansi::ReadSauce(AsBytes("no record here")).Present);
 }
 
+// Art cut off anywhere, as a partial download or a full disk leaves it,
+// either draws what it has or names a byte inside what is there.
+TEST(AnsiGrammar, EveryCutOfARealScreenConvertsOrStopsInsideIt) {
+  std::ifstream In(std::filesystem::path(LANTERN_SOURCE_DIR) / "issue" / "screens" / "menu.ans", std::ios::binary);
+  const std::string Art((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  ASSERT_GT(Art.size(), 1000u);
+  for (std::size_t Length = 0; Length <= Art.size(); ++Length) {
+    const ansi::Conversion Result = ansi::ConvertAnsi(AsBytes(Art.substr(0, Length)));
+    if (!Result.Ok) {
+      ASSERT_LT(Result.ErrorOffset, Length) << Result.Error;
+    }
+  }
+}
+
 // The program the build runs: a good file gives the image, a bad one names
 // the file and the byte and leaves no output behind.
 TEST(AnsiToScreenProgram, WritesTheImageOrNamesFileAndOffset) {
