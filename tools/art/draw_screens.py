@@ -223,11 +223,8 @@ def page_frame(screen, heading):
 def key_rows(screen, row, rows):
     """A table of key names and what they do, one pair a row."""
     for keys, meaning in rows:
-        if keys:
-            screen.put(6, row, keys, attr(YELLOW))
-            screen.put(24, row, meaning, attr(GREY))
-        else:
-            screen.put(24, row, meaning, attr(GREY))
+        screen.put(6, row, keys, attr(YELLOW))
+        screen.put(24, row, meaning, attr(GREY))
         row += 1
     return row
 
@@ -498,7 +495,7 @@ def is_blank(cell):
 def encode(screen):
     out = bytearray()
     pen = None
-    rows = [row for row in screen.cells]
+    rows = screen.cells
     last_row = max((r for r in range(ROWS) if any(not is_blank(c) for c in rows[r])), default=-1)
     for r in range(last_row + 1):
         cells = rows[r]
