@@ -10,7 +10,7 @@ packages=(
   g++ cmake make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev libminizip-dev zlib1g-dev
-  ansilove zip unzip
+  ansilove zip unzip libpng-dev
 )
 
 missing=()
