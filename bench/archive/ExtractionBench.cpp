@@ -4,6 +4,7 @@
 //
 //   archive_bench [ARCHIVE]   (default: the build's issue directory)
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -57,9 +58,24 @@ void Copy(benchmark::State& Run) {
                         static_cast<std::int64_t>(fs::file_size("LANTERN3.DAT")));
 }
 
+// The children's processor time, which the benchmark's own CPU column leaves out.
+double ChildSeconds() {
+  rusage Usage{};
+  getrusage(RUSAGE_CHILDREN, &Usage);
+  return static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
+         static_cast<double>(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+}
+
+void CountChildTime(benchmark::State& Run, double Before) {
+  Run.counters["child_cpu_us"] =
+      benchmark::Counter((ChildSeconds() - Before) * 1e6 / static_cast<double>(Run.iterations()));
+}
+
 void Extract(benchmark::State& Run) {
   articles::CopyArchive();
+  double Before = ChildSeconds();
   for (auto _ : Run) articles::RunExtractor();
+  CountChildTime(Run, Before);
 }
 
 void Erase(benchmark::State& Run) {
@@ -74,12 +90,14 @@ void Erase(benchmark::State& Run) {
 }
 
 void WholeExtraction(benchmark::State& Run) {
+  double Before = ChildSeconds();
   for (auto _ : Run) {
     articles::CopyArchive();
     articles::RunExtractor();
     articles::EraseFile(articles::CurrentArticle().FileName);
     articles::EraseFile("lantern3.exe");
   }
+  CountChildTime(Run, Before);
 }
 
 }  // namespace
