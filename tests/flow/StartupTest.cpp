@@ -108,17 +108,20 @@ TEST_F(Start, OnlyTheFirstMissingDataFileIsReported) {
     std::vector<std::string> Missing;
     std::string Directory;  // a directory in place of this file
     std::string Unreadable;
+    std::string Dangling;  // a link to nothing in place of this file
     std::string_view Message;
   };
   const Case Cases[] = {
-      {"all three missing", {"LANTERN3.DAT", "ZEPHYRUS.006", "ZEPHYRUS.007"}, "", "",
+      {"all three missing", {"LANTERN3.DAT", "ZEPHYRUS.006", "ZEPHYRUS.007"}, "", "", "",
        "Lantern #3 data file not found! (lantern3.dat)"},
-      {"the first issue missing", {"ZEPHYRUS.006"}, "", "", "Zephyrus issue #6 file not found! (zephyrus.006)"},
-      {"the second issue missing", {"ZEPHYRUS.007"}, "", "", "Zephyrus issue #7 file not found! (zephyrus.007)"},
-      {"a directory named like the archive", {}, "LANTERN3.DAT", "", "Lantern #3 data file not found! (lantern3.dat)"},
-      {"a directory named like an issue in lower case", {}, "zephyrus.007", "",
+      {"the first issue missing", {"ZEPHYRUS.006"}, "", "", "", "Zephyrus issue #6 file not found! (zephyrus.006)"},
+      {"the second issue missing", {"ZEPHYRUS.007"}, "", "", "", "Zephyrus issue #7 file not found! (zephyrus.007)"},
+      {"a directory named like the archive", {}, "LANTERN3.DAT", "", "",
+       "Lantern #3 data file not found! (lantern3.dat)"},
+      {"a directory named like an issue in lower case", {}, "zephyrus.007", "", "",
        "Zephyrus issue #7 file not found! (zephyrus.007)"},
-      {"an issue that cannot be read", {}, "", "ZEPHYRUS.006", "Zephyrus issue #6 file not found! (zephyrus.006)"},
+      {"an issue that cannot be read", {}, "", "ZEPHYRUS.006", "", "Zephyrus issue #6 file not found! (zephyrus.006)"},
+      {"an issue linked to nothing", {}, "", "", "ZEPHYRUS.006", "Zephyrus issue #6 file not found! (zephyrus.006)"},
   };
   for (const Case& Each : Cases) {
     if (Root && !Each.Unreadable.empty()) continue;  // root reads everything
@@ -132,6 +135,10 @@ TEST_F(Start, OnlyTheFirstMissingDataFileIsReported) {
       std::filesystem::create_directory(Each.Directory);
     }
     if (!Each.Unreadable.empty()) chmod(Each.Unreadable.c_str(), 0);
+    if (!Each.Dangling.empty()) {
+      std::filesystem::remove(Each.Dangling);
+      std::filesystem::create_symlink("nowhere", Each.Dangling);
+    }
     headless::Reset();
     display::ScreenMemory().fill('u');
     headless::PushKey(headless::Enter);
