@@ -63,10 +63,13 @@ constexpr MenuKey MenuKeys[] = {
 
 }  // namespace
 
+// The marked item, 1 to 4; it outlives every screen the menu opens.
 std::int16_t MenuChoice() { return State.MenuChoice; }
 void SetMenuChoice(std::int16_t Choice) { State.MenuChoice = Choice; }
+// The code the menu loop read last.
 std::uint8_t LastMenuKey() { return State.LastMenuKey; }
 
+// The four labels in light grey on black, which also wipe out the bar.
 void DrawMenuItems() {
   display::SetColors(7, 0);
   for (std::size_t Item = 0; Item < MenuItems.size(); ++Item) {
@@ -75,6 +78,7 @@ void DrawMenuItems() {
   }
 }
 
+// The bar on the marked item, ending in a shade cell; leaves the colours 1 on 0.
 void DrawMenuHighlight() {
   if (State.MenuChoice < 1 || State.MenuChoice > 4) return;
   display::SetColors(15, 1);
@@ -84,16 +88,19 @@ void DrawMenuHighlight() {
   display::WriteChar(ShadeCell);
 }
 
+// One item up, stopping at the first; always redraws.
 void MenuUp() {
   if (State.MenuChoice > 1) --State.MenuChoice;
   RedrawMenu();
 }
 
+// One item down, stopping at the last; always redraws.
 void MenuDown() {
   if (State.MenuChoice < 4) ++State.MenuChoice;
   RedrawMenu();
 }
 
+// Runs the marked item.
 void ActivateMenuChoice() {
   switch (State.MenuChoice) {
     case 1:
@@ -112,6 +119,7 @@ void ActivateMenuChoice() {
   }
 }
 
+// The menu's key loop; leaves only by ending the run.
 void RunMainMenu() {
   for (;;) {
     std::uint8_t Key = display::GetKey();
@@ -130,6 +138,7 @@ void RunMainMenu() {
   }
 }
 
+// Reads the editorial; the reader brings the menu back as it was.
 void ShowEditorial() {
   display::CapturePalette();
   display::SaveScreen(display::MenuScreenSave());
@@ -144,6 +153,7 @@ void ShowEditorial() {
   articles::ReadArticle();
 }
 
+// Brings the saved menu back from the articles list and marks its item after the fade.
 void ReturnToMainMenu() {
   display::CapturePalette();
   display::FadeOut();

@@ -70,8 +70,10 @@ void ShowPage(const PageSettings& Page) {
 
 }  // namespace
 
+// The code the open page read last.
 std::uint8_t PageKey() { return State.PageKey; }
 
+// Each page over the screen in use, closed by its own keys.
 void ShowMainMenuHelp() { ShowPage(MainMenuHelpPage); }
 void ShowListHelp() { ShowPage(ListHelpPage); }
 void ShowMemberList() { ShowPage(MemberListPage); }

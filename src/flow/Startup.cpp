@@ -65,12 +65,15 @@ void ShowScreen(std::uint8_t Resource) {
 
 }  // namespace
 
+// Returns when the article archive can be opened; ends the run otherwise.
 void CheckArchivePresent() { CheckDataFile(Archive); }
 
+// Returns when both companion issues can be opened; ends the run at the first missing one.
 void CheckCompanionIssues() {
   for (const DataFile& File : CompanionIssues) CheckDataFile(File);
 }
 
+// Start-up: console, store, checks, the teaser, the title and the menu art, then the menu.
 void RunProgram() {
   display::InitConsole();
   resources::OpenResourceStore();
@@ -103,6 +106,7 @@ void RunProgram() {
   RunMainMenu();
 }
 
+// Fades to the end screen and ends the run with exit code 0, the cursor shown on row 24.
 void QuitProgram() {
   display::SetColors(7, 0);
   display::CapturePalette();

@@ -112,6 +112,7 @@ std::int16_t ParseTrailer(int File) {
 
 }  // namespace
 
+// Empties the directory and takes the program's own path; once, before any load.
 void OpenResourceStore() {
   Store.ResourceSizes.fill(0);
   Store.ResourceOffsets.fill(0);
@@ -123,6 +124,8 @@ void OpenResourceStore() {
   Store.ExePath[Store.ExePathLength] = '\0';
 }
 
+// Builds the directory from the trailer: 0, -1 for unreadable or impossible
+// counts and sizes, -255 for a wrong signature. File faults end the run.
 std::int16_t ReadTrailer() {
   int File = OpenProgramFile();
   if (File < 0) sys::FileError("ReadTrailer open");
@@ -131,6 +134,8 @@ std::int16_t ReadTrailer() {
   return Result;
 }
 
+// Copies part of a resource into Destination, never past its end: 0, or -1
+// for an empty slot or a program file that cannot be opened.
 std::int16_t ReadResource(std::uint8_t Number, std::span<std::uint8_t> Destination, std::uint16_t Start,
                           std::uint16_t Count) {
   const std::int32_t Size = Store.ResourceSizes[Number];
@@ -151,12 +156,14 @@ std::int16_t ReadResource(std::uint8_t Number, std::span<std::uint8_t> Destinati
   return 0;
 }
 
+// The directory as ReadTrailer left it.
 std::int32_t ResourceSize(std::uint8_t Number) { return Store.ResourceSizes[Number]; }
 std::int32_t ResourceOffset(std::uint8_t Number) { return Store.ResourceOffsets[Number]; }
 std::uint8_t ResourceCount() { return Store.ResourceCount; }
 bool DirectoryLoaded() { return Store.DirectoryLoaded; }
 std::string_view ExePath() { return {Store.ExePath.data(), Store.ExePathLength}; }
 
+// Ends the run with the fatal message, at the user's cursor, unless the trailer is sound.
 void CheckExecutable() {
   if (ReadTrailer() == 0) return;
   display::WriteText("FATAL ERROR: Executable is corrupted!!");
@@ -164,6 +171,7 @@ void CheckExecutable() {
   platform::EndProgram(0);
 }
 
+// The load every screen goes through; a failed load leaves Destination as it was.
 void LoadResource(std::uint8_t Number, std::span<std::uint8_t> Destination, std::uint32_t Start,
                   std::uint32_t Count) {
   ReadResource(Number, Destination, static_cast<std::uint16_t>(Start), static_cast<std::uint16_t>(Count));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "display/Display.h"
@@ -144,6 +145,16 @@ TEST_F(Store, AResourceLargerThanItsDestinationFillsTheDestinationOnly) {
   EXPECT_TRUE(std::all_of(Memory.begin() + 4000, Memory.end(), [](std::uint8_t Byte) { return Byte == Untouched; }));
 }
 
+TEST_F(Store, ACountOfZeroStandsForTheSizeModulo65536) {
+  const Bytes Huge = fixture::Pattern(3, 70000);
+  ASSERT_EQ(Open(fixture::BuildProgram(Dir, "huge", fixture::Pattern(2, 10), {Huge})), 0);
+  std::array<std::uint8_t, 8000> Memory;
+  Memory.fill(Untouched);
+  EXPECT_EQ(ReadResource(3, Memory, 0, 0), 0);
+  EXPECT_TRUE(Same(std::span(Memory).first(70000 - 65536), std::span(Huge).first(70000 - 65536)));
+  EXPECT_EQ(Memory[70000 - 65536], Untouched);
+}
+
 TEST_F(Store, AResourceRunningPastTheFileFillsWhatTheFileCovers) {
   ASSERT_EQ(Open(Program), 0);
   // The file shrinks under the running program: screen 4 now ends early.
@@ -269,6 +280,35 @@ TEST_F(Store, AProgramInstalledUnderALongPathFindsItsScreens) {
   auto Area = Blank();
   EXPECT_EQ(ReadResource(11, Area, 0, 0), 0);
   EXPECT_TRUE(Same(Area, Screen(11)));
+}
+
+TEST(PlaceholderScreens, KeepTheAreasOtherScreensDrawOverBlank) {
+  fixture::TempDir Dir;
+  ASSERT_EQ(fixture::Run({LANTERN_PLACEHOLDER_SCREENS, Dir.Path()}), 0);
+  struct Area {
+    int Resource, Left, Top, Right, Bottom;
+  };
+  const Area Reserved[] = {
+      {MainMenuArt, 62, 4, 75, 7},       // the menu labels
+      {ArticleListArt, 52, 15, 80, 20},  // the list rows
+      {ReaderFrame, 41, 3, 80, 4},       // the title and author
+      {ReaderFrame, 1, 7, 80, 25},       // the text
+  };
+  for (int n = 3; n <= 11; ++n) {
+    char Name[16];
+    std::snprintf(Name, sizeof Name, "screen%02d.bin", n);
+    const Bytes Screen = fixture::ReadFile(Dir / Name);
+    ASSERT_EQ(Screen.size(), 4000u) << Name;
+    // Each screen shows something of its own.
+    EXPECT_GT(std::count_if(Screen.begin(), Screen.end(), [](std::uint8_t Byte) { return Byte > ' '; }), 20) << Name;
+    for (const Area& Each : Reserved) {
+      if (Each.Resource != n) continue;
+      for (int Row = Each.Top; Row <= Each.Bottom; ++Row)
+        for (int Column = Each.Left; Column <= Each.Right; ++Column)
+          EXPECT_EQ(Screen[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2)], ' ')
+              << Name << " (" << Column << "," << Row << ")";
+    }
+  }
 }
 
 }  // namespace
