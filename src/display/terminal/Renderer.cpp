@@ -41,7 +41,9 @@ struct Renderer {
   int Column = 0;
   int CursorVisible = -1;
   bool HasBlink = false;
-  std::array<CellLook, ScreenColumns> Wanted{};
+  std::array<CellLook, ScreenCells> Wanted{};
+  std::array<bool, ScreenCells> Done{};         // the terminal shows the wanted cell
+  std::array<std::uint16_t, ScreenCells> Pending{};  // cells still to send, in screen order
   std::array<char, OutputCapacity> Out{};
   std::size_t Length = 0;
 };
@@ -152,17 +154,19 @@ void PutGlyph(std::uint8_t Character) {
   for (std::uint8_t i = 0; i < Glyph.Length; ++i) PutChar(Glyph.Bytes[i]);
 }
 
-// Writes the wanted cell at the cursor's column, which then moves right; in
-// column 80 it stays, since autowrap is off.
-void EmitCell(int Column) {
-  const CellLook& Cell = State.Wanted[static_cast<std::size_t>(Column - 1)];
-  SetPen(Cell);
+// Writes the wanted glyph of cell Index (at the cursor) with the pen as it
+// is; the cursor then moves right, but stays in column 80 since autowrap is off.
+void PutCell(int Index) {
+  const CellLook& Cell = State.Wanted[static_cast<std::size_t>(Index)];
+  bool Fits = PenFits(Cell);
   PutGlyph(Cell.Glyph);
-  CellLook& Shown = State.Shown[static_cast<std::size_t>((State.Row - 1) * ScreenColumns + Column - 1)];
+  CellLook& Shown = State.Shown[static_cast<std::size_t>(Index)];
   Shown = Cell;
   Shown.Fg = State.PenFg;
   Shown.Bg = State.PenBg;
-  if (Column < ScreenColumns) State.Column = Column + 1;
+  Shown.Reverse = State.PenReverse == 1;
+  State.Done[static_cast<std::size_t>(Index)] = Fits;
+  if (State.Column < ScreenColumns) ++State.Column;
 }
 
 int CursorForwardCost(int Count) { return Count == 1 ? 3 : 3 + DigitCount(Count); }
@@ -175,22 +179,24 @@ void PutCursorForward(int Count) {
 
 // Moves the terminal's cursor to (Column, Row) by the shortest means at hand:
 // an absolute position, CR/LF with a step forward, or, within a row, rewriting
-// the cells between when they already show what they should with this pen.
+// the cells between when that is shorter. A cell between may be rewritten when
+// the pen shows it right, or when it is still to be sent anyway.
 void MoveTo(int Column, int Row, bool MayRewrite) {
   if (State.Row == Row && State.Column == Column) return;
   int Absolute = Row == 1 && Column == 1 ? 3 : 3 + DigitCount(Row) + (Column > 1 ? 1 + DigitCount(Column) : 0);
   if (State.Row == Row && Column > State.Column) {
     int Gap = Column - State.Column;
-    if (MayRewrite) {
+    int First = (Row - 1) * ScreenColumns + State.Column - 1;
+    if (MayRewrite && Gap <= 4) {
       int Bytes = 0;
       bool Fits = true;
-      for (int c = State.Column; c < Column && Fits; ++c) {
-        const CellLook& Cell = State.Wanted[static_cast<std::size_t>(c - 1)];
-        Fits = PenFits(Cell);
+      for (int i = First; i < First + Gap && Fits; ++i) {
+        const CellLook& Cell = State.Wanted[static_cast<std::size_t>(i)];
+        Fits = PenFits(Cell) || !State.Done[static_cast<std::size_t>(i)];
         Bytes += Utf8Of(Cell.Glyph).Length;
       }
       if (Fits && Bytes <= CursorForwardCost(Gap) && Bytes <= Absolute) {
-        for (int c = State.Column; c < Column; ++c) EmitCell(c);
+        for (int i = First; i < First + Gap; ++i) PutCell(i);
         return;
       }
     }
@@ -309,48 +315,64 @@ std::string_view ComposeFrame(bool BlinkOn) {
   const bool Mono = State.Depth == ColourDepth::None;
   const display::ScreenImage& Screen = display::ScreenMemory();
 
-  for (int Row = 1; Row <= ScreenRows; ++Row) {
-    int FirstChanged = 0;
-    std::array<bool, ScreenColumns> Changed{};
-    for (int Column = 1; Column <= ScreenColumns; ++Column) {
-      std::size_t Index = static_cast<std::size_t>((Row - 1) * ScreenColumns + Column - 1);
-      CellLook& Cell = State.Wanted[static_cast<std::size_t>(Column - 1)];
-      std::uint8_t Glyph = Screen[Index * 2];
-      std::uint8_t Attribute = Screen[Index * 2 + 1];
-      Cell.Reverse = false;
-      if (Blank) {
-        Glyph = ' ';
-        Cell.Fg = Cell.Bg = Black;
-      } else {
-        std::size_t Fore = Attribute & 0x0F;
-        std::size_t Back = (Attribute >> 4) & 0x07;
-        // A blinking cell's glyph vanishes into its background in the off phase.
-        if ((Attribute & 0x80) != 0 && !BlinkOn) Fore = Back;
-        Cell.Fg = Colour[Fore];
-        Cell.Bg = Colour[Back];
-        if (Mono) {
-          // Without colour only light on dark or its reverse is left; a glyph
-          // in its own background colour (faded to black, blinked off) is not seen.
-          if (Rgb[Fore] == Rgb[Back]) Glyph = ' ';
-          Cell.Reverse = Luma(Rgb[Back]) > Luma(Rgb[Fore]);
-          Cell.Fg = Cell.Bg = 0;
-        }
+  std::size_t PendingCount = 0;
+  for (int Index = 0; Index < ScreenCells; ++Index) {
+    auto Cell = static_cast<std::size_t>(Index);
+    CellLook& Want = State.Wanted[Cell];
+    std::uint8_t Glyph = Screen[Cell * 2];
+    std::uint8_t Attribute = Screen[Cell * 2 + 1];
+    Want.Reverse = false;
+    if (Blank) {
+      Glyph = ' ';
+      Want.Fg = Want.Bg = Black;
+    } else {
+      std::size_t Fore = Attribute & 0x0F;
+      std::size_t Back = (Attribute >> 4) & 0x07;
+      // A blinking cell's glyph vanishes into its background in the off phase.
+      if ((Attribute & 0x80) != 0 && !BlinkOn) Fore = Back;
+      Want.Fg = Colour[Fore];
+      Want.Bg = Colour[Back];
+      if (Mono) {
+        // Without colour only light on dark or its reverse is left; a glyph
+        // in its own background colour (faded to black, blinked off) is not seen.
+        if (Rgb[Fore] == Rgb[Back]) Glyph = ' ';
+        Want.Reverse = Luma(Rgb[Back]) > Luma(Rgb[Fore]);
+        Want.Fg = Want.Bg = 0;
       }
-      Cell.Glyph = Glyph;
-      Cell.NeedFg = HasInk(Glyph);
-      Cell.NeedBg = Glyph != 0xDB;
-      Cell.Valid = true;
-      const CellLook& Now = State.Shown[Index];
-      bool Differs = !Now.Valid || Now.Glyph != Glyph || Now.Reverse != Cell.Reverse ||
-                     (Cell.NeedFg && Now.Fg != Cell.Fg) || (Cell.NeedBg && Now.Bg != Cell.Bg);
-      Changed[static_cast<std::size_t>(Column - 1)] = Differs;
-      if (Differs && FirstChanged == 0) FirstChanged = Column;
     }
-    if (FirstChanged == 0) continue;
-    for (int Column = FirstChanged; Column <= ScreenColumns; ++Column) {
-      if (!Changed[static_cast<std::size_t>(Column - 1)]) continue;
-      MoveTo(Column, Row, true);
-      EmitCell(Column);
+    Want.Glyph = Glyph;
+    Want.NeedFg = HasInk(Glyph);
+    Want.NeedBg = Glyph != 0xDB;
+    Want.Valid = true;
+    const CellLook& Now = State.Shown[Cell];
+    bool Differs = !Now.Valid || Now.Glyph != Glyph || Now.Reverse != Want.Reverse ||
+                   (Want.NeedFg && Now.Fg != Want.Fg) || (Want.NeedBg && Now.Bg != Want.Bg);
+    State.Done[Cell] = !Differs;
+    if (Differs) State.Pending[PendingCount++] = static_cast<std::uint16_t>(Index);
+  }
+
+  // Cells are sent grouped by pen: all that the pen shows right, in screen
+  // order, then the next pen. A jump of the cursor costs a few bytes, a
+  // 24-bit colour change twenty or more.
+  while (PendingCount > 0) {
+    std::size_t Kept = 0;
+    for (std::size_t k = 0; k < PendingCount; ++k) {
+      int Index = State.Pending[k];
+      if (State.Done[static_cast<std::size_t>(Index)]) continue;
+      if (PenFits(State.Wanted[static_cast<std::size_t>(Index)])) {
+        MoveTo(Index % ScreenColumns + 1, Index / ScreenColumns + 1, true);
+        PutCell(Index);
+      } else {
+        State.Pending[Kept++] = static_cast<std::uint16_t>(Index);
+      }
+    }
+    PendingCount = Kept;
+    for (std::size_t k = 0; k < PendingCount; ++k) {
+      const CellLook& Next = State.Wanted[State.Pending[k]];
+      if (!State.Done[State.Pending[k]]) {
+        SetPen(Next);
+        break;
+      }
     }
   }
 

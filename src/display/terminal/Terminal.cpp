@@ -32,9 +32,6 @@ constexpr Nanoseconds EscapeTimeout = 40 * Millisecond;
 // The VGA blinks at 16 frames of 70 Hz on, 16 off.
 constexpr Nanoseconds BlinkNumerator = 16LL * 1'000'000'000;
 constexpr Nanoseconds BlinkDenominator = 70;
-// A wait that starts this soon after the last one ended continues its
-// timeline, so that a fade's 64 waits keep 10 ms apart however long drawing takes.
-constexpr Nanoseconds WaitChainSlack = 5 * Millisecond;
 
 enum class DepthChoice : std::uint8_t { Auto, None, Ansi16, Palette256, TrueColour };
 
@@ -492,11 +489,13 @@ Key WaitForKey() {
 void Wait(std::uint16_t Milliseconds) {
   HandleSignals();
   Render();
-  // Continue the timeline of the wait just before, so that a fade's steps are
-  // spaced by their nominal time and drawing eats into each wait, not onto it.
+  // A wait that starts within its own length of the last one's end continues
+  // that timeline, so that a fade's 64 steps take 64 times 10 ms however long
+  // drawing them takes: the time spent drawing comes out of the waits.
   Nanoseconds Start = Now();
-  Nanoseconds Base = Start - Term.WaitEnd <= WaitChainSlack ? Term.WaitEnd : Start;
-  Nanoseconds Deadline = Base + Milliseconds * Millisecond;
+  Nanoseconds Length = Milliseconds * Millisecond;
+  Nanoseconds Base = Start - Term.WaitEnd < Length ? Term.WaitEnd : Start;
+  Nanoseconds Deadline = Base + Length;
   while (Now() < Deadline) {
     Sleep(Deadline, false);
     HandleSignals();
