@@ -183,12 +183,25 @@ TEST_F(ArticleReader, TextFormatAndTheCountsItCannotShow) {
   }
 }
 
-TEST_F(ArticleReader, CountThatIsNotANumberLeavesTheFiles) {
-  PackArchive({{std::string(Fade.FileName), Article(Marker, "many", Body(1, 3))}});
-  EXPECT_EQ(headless::RunProgram([] { articles::ReadArticle(); }), 106);
-  EXPECT_TRUE(ScreenShows("Runtime error 106 at ReadArticle line count."));
-  EXPECT_TRUE(scratch::Exists("LANTERN3.EXE"));
-  EXPECT_TRUE(scratch::Exists(std::string(sys::FindDataFile(Fade.FileName))));
+TEST_F(ArticleReader, FailuresLeaveTheExtractedFiles) {
+  struct Case {
+    const char* Packed;  // the text the archive holds
+    int Code;
+    const char* Report;
+    bool TextLeft;
+  };
+  const Case Cases[] = {
+      {"other.txt", 2, "Runtime error 2 at ReadArticle open.", false},  // the extractor leaves no text
+      {"fadework.txt", 106, "Runtime error 106 at ReadArticle line count.", true},
+  };
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Report);
+    PackArchive({{Each.Packed, Article(Marker, "many", Body(1, 3))}});
+    EXPECT_EQ(headless::RunProgram([] { articles::ReadArticle(); }), Each.Code);
+    EXPECT_TRUE(ScreenShows(Each.Report));
+    EXPECT_TRUE(scratch::Exists("LANTERN3.EXE"));
+    EXPECT_EQ(scratch::Exists(std::string(sys::FindDataFile(Fade.FileName))), Each.TextLeft);
+  }
 }
 
 TEST_F(ArticleReader, HelpPageReturnsToTheSameLines) {
