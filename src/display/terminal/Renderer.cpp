@@ -26,6 +26,16 @@ struct CellLook {
   bool Valid = false;
 };
 
+// A cell still to send, packed for the scans that pick the cells a pen shows
+// right: the colours it needs, and masks that are 0 where it needs none.
+struct PendingCell {
+  std::uint32_t Fg;
+  std::uint32_t Bg;
+  std::uint32_t FgMask;
+  std::uint32_t BgMask;
+  std::uint16_t Index;
+};
+
 // The worst frame: every cell with both colours in 24-bit form plus a glyph,
 // and a cursor position on every row, fits with room to spare.
 constexpr std::size_t OutputCapacity = 1u << 17;
@@ -43,7 +53,7 @@ struct Renderer {
   bool HasBlink = false;
   std::array<CellLook, ScreenCells> Wanted{};
   std::array<bool, ScreenCells> Done{};         // the terminal shows the wanted cell
-  std::array<std::uint16_t, ScreenCells> Pending{};  // cells still to send, in screen order
+  std::array<PendingCell, ScreenCells> Pending{};  // cells still to send, in screen order
   std::array<char, OutputCapacity> Out{};
   std::size_t Length = 0;
 };
@@ -144,7 +154,7 @@ void SetPen(const CellLook& Cell) {
 }
 
 // Whether writing Cell's glyph with the pen as it is shows Cell correctly.
-bool PenFits(const CellLook& Cell) {
+inline bool PenFits(const CellLook& Cell) {
   if (State.Depth == ColourDepth::None) return State.PenReverse == static_cast<int>(Cell.Reverse);
   return (!Cell.NeedFg || State.PenFg == Cell.Fg) && (!Cell.NeedBg || State.PenBg == Cell.Bg);
 }
@@ -348,29 +358,35 @@ std::string_view ComposeFrame(bool BlinkOn) {
     bool Differs = !Now.Valid || Now.Glyph != Glyph || Now.Reverse != Want.Reverse ||
                    (Want.NeedFg && Now.Fg != Want.Fg) || (Want.NeedBg && Now.Bg != Want.Bg);
     State.Done[Cell] = !Differs;
-    if (Differs) State.Pending[PendingCount++] = static_cast<std::uint16_t>(Index);
+    if (Differs) {
+      // Without colour the pen is the reverse flag alone, kept in Fg.
+      State.Pending[PendingCount++] = {Mono ? std::uint32_t{Want.Reverse} : Want.Fg, Want.Bg,
+                                       Mono || Want.NeedFg ? ~0u : 0u, Mono || !Want.NeedBg ? 0u : ~0u,
+                                       static_cast<std::uint16_t>(Index)};
+    }
   }
 
   // Cells are sent grouped by pen: all that the pen shows right, in screen
   // order, then the next pen. A jump of the cursor costs a few bytes, a
   // 24-bit colour change twenty or more.
   while (PendingCount > 0) {
+    std::uint32_t PenFg = Mono ? static_cast<std::uint32_t>(State.PenReverse) : State.PenFg;
+    std::uint32_t PenBg = State.PenBg;
     std::size_t Kept = 0;
     for (std::size_t k = 0; k < PendingCount; ++k) {
-      int Index = State.Pending[k];
-      if (State.Done[static_cast<std::size_t>(Index)]) continue;
-      if (PenFits(State.Wanted[static_cast<std::size_t>(Index)])) {
-        MoveTo(Index % ScreenColumns + 1, Index / ScreenColumns + 1, true);
-        PutCell(Index);
+      const PendingCell& Cell = State.Pending[k];
+      if (State.Done[Cell.Index]) continue;
+      if (((Cell.Fg ^ PenFg) & Cell.FgMask) == 0 && ((Cell.Bg ^ PenBg) & Cell.BgMask) == 0) {
+        MoveTo(Cell.Index % ScreenColumns + 1, Cell.Index / ScreenColumns + 1, true);
+        PutCell(Cell.Index);
       } else {
-        State.Pending[Kept++] = static_cast<std::uint16_t>(Index);
+        State.Pending[Kept++] = Cell;
       }
     }
     PendingCount = Kept;
     for (std::size_t k = 0; k < PendingCount; ++k) {
-      const CellLook& Next = State.Wanted[State.Pending[k]];
-      if (!State.Done[State.Pending[k]]) {
-        SetPen(Next);
+      if (!State.Done[State.Pending[k].Index]) {
+        SetPen(State.Wanted[State.Pending[k].Index]);
         break;
       }
     }
