@@ -2,6 +2,7 @@
 // issue directory with the issue's own archive: menu, list, reader and back.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <set>
