@@ -34,14 +34,15 @@ void Put(fixture::Bytes& Screen, int Column, int Row, std::string_view Text) {
   }
 }
 
-// The main-menu art with the four labels and the bar on item 1.
-fixture::Bytes MenuOnItemOne(const fixture::Bytes& Program) {
+// The main-menu art with the four labels and the bar on Item.
+fixture::Bytes MenuOn(const fixture::Bytes& Program, int Item) {
   fixture::Bytes Screen = ScreenOfProgram(Program, 4);
   Put(Screen, 62, 4, " editorial    ");
   Put(Screen, 62, 5, " articles    ");
   Put(Screen, 62, 6, " member info ");
   Put(Screen, 62, 7, " quit        ");
-  Put(Screen, 62, 4, " editorial  \xB2");
+  constexpr std::string_view Bars[] = {" editorial  \xB2", " articles   \xB2", " member info\xB2", " quit       \xB2"};
+  Put(Screen, 62, 3 + Item, Bars[Item - 1]);
   return Screen;
 }
 
@@ -122,7 +123,7 @@ TEST_F(Reader, StartMenuHelpAndQuit) {
 
   ASSERT_EQ(WaitForScreen(Term, ScreenOfProgram(Program, 3)), "");
   Term.Send("\r");
-  const fixture::Bytes Menu = MenuOnItemOne(Program);
+  const fixture::Bytes Menu = MenuOn(Program, 1);
   ASSERT_EQ(WaitForScreen(Term, Menu), "");
   Term.Settle(300ms);
   // The bar: white on blue, ending in a blue shade cell on black.
@@ -146,6 +147,38 @@ TEST_F(Reader, StartMenuHelpAndQuit) {
   EXPECT_TRUE(Term.CursorVisible());
   EXPECT_EQ(Term.CursorRow(), 24);
   EXPECT_EQ(Term.CursorColumn(), 1);
+}
+
+TEST_F(Reader, EditorialAndArticlesComeBackToTheMenu) {
+  const std::string Archive = std::string(LANTERN_ISSUE_DIR) + "/LANTERN3.DAT";
+  if (!std::filesystem::exists(Archive)) GTEST_SKIP() << "the issue's archive is not built";
+  std::filesystem::copy_file(Archive, Dir / "LANTERN3.DAT", std::filesystem::copy_options::overwrite_existing);
+  pty::Terminal Term(Run());
+  ASSERT_EQ(WaitForScreen(Term, ScreenOfProgram(Program, 3)), "");
+  Term.Send("\r");
+  ASSERT_EQ(WaitForScreen(Term, MenuOn(Program, 1)), "");
+
+  Term.Send("e");
+  ASSERT_TRUE(Term.WaitForText(issue::EditorialEntry.Title));
+  Term.Settle(300ms);
+  Term.Send("\x1b");
+  ASSERT_EQ(WaitForScreen(Term, MenuOn(Program, 1)), "");
+  Term.Settle(300ms);
+
+  Term.Send("a");
+  ASSERT_TRUE(Term.WaitForText(issue::ArticleCatalogue[0].ListLabel));
+  Term.Settle(300ms);
+  Term.Send("\x1b");
+  ASSERT_EQ(WaitForScreen(Term, MenuOn(Program, 2)), "");
+  Term.Settle(300ms);
+
+  Term.Send("q");
+  ASSERT_TRUE(Term.WaitForExit(8000ms));
+  EXPECT_EQ(Term.ExitCode(), 0);
+  // The reading left nothing behind.
+  std::size_t Entries = 0;
+  for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator(Dir.Path())) ++Entries;
+  EXPECT_EQ(Entries, 4u);
 }
 
 TEST_F(Reader, ACopyWithoutItsTrailerEndsWithTheFatalMessage) {
