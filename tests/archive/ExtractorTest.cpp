@@ -145,6 +145,12 @@ TEST(Extractor, RefusesWithOneLineAndWritesNothingOutsideTheDirectory) {
          WriteFile(Root / "outside", "keep");
          fs::create_symlink("../outside", Work / "text.txt");
        }},
+      {"an archive cut short",
+       {Good},
+       {"text.txt"},
+       [](const fs::path&, const fs::path& Work) {
+         fs::resize_file(Work / "LANTERN3.EXE", fs::file_size(LANTERN_EXTRACTOR) + 40);
+       }},
       {"a directory present at the target name",
        {Good},
        {"text.txt"},
