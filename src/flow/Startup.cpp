@@ -33,7 +33,7 @@ constexpr DataFile CompanionIssues[] = {
 constexpr std::size_t TeaserRoom = 71;
 
 // True when Name opens for reading as a file. Opening a directory for reading
-// succeeds here, where it failed on the original, so the kind is checked too.
+// succeeds on this system, so the kind is checked too.
 bool OpensForReading(const char* Name) {
   int File = open(Name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (File < 0) return false;

@@ -43,8 +43,8 @@ const char* FindDataFile(std::string_view Name) {
   struct stat Entry {};
   if (fstatat(AT_FDCWD, Names.Found.data(), &Entry, AT_SYMLINK_NOFOLLOW) == 0) return Names.Found.data();
 
-  // The original's file system ignored case; here the one entry that matches
-  // without regard to case stands in. Should several match, the lowest in byte
+  // The issue was made for a file system that ignores case; here the one entry
+  // that matches without regard to case stands in. Should several match, the lowest in byte
   // order wins, so the choice does not hang on the directory's order.
   int Directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (Directory < 0) return Names.Found.data();
