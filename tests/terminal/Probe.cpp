@@ -1,6 +1,11 @@
 // A test program on the terminal backend: draws scripted screens, fades and
 // echoes keys, so that tests can watch a real terminal through a pty.
 // Usage: terminal_probe SCENE [STATE-FILE] [platform options]
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,10 +169,48 @@ void SceneBlink() {
   platform::EndProgram(0);
 }
 
+// A shell's job control in miniature: runs "probe SCENE" as the foreground job
+// in its own process group; when the job stops, notes in REPORT whether the
+// terminal modes were handed back, then continues it in the foreground.
+// Usage: terminal_probe jobshell SCENE REPORT
+[[noreturn]] void JobShell(char** Arguments) {
+  struct termios Before {};
+  tcgetattr(STDIN_FILENO, &Before);
+  std::signal(SIGTTOU, SIG_IGN);
+  pid_t Job = fork();
+  if (Job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    std::signal(SIGTTOU, SIG_DFL);
+    char* JobArguments[] = {Arguments[0], Arguments[2], nullptr};
+    execv("/proc/self/exe", JobArguments);
+    _exit(127);
+  }
+  setpgid(Job, Job);
+  tcsetpgrp(STDIN_FILENO, Job);
+  for (;;) {
+    int Status = 0;
+    if (waitpid(Job, &Status, WUNTRACED) != Job) _exit(125);
+    if (WIFEXITED(Status)) _exit(WEXITSTATUS(Status));
+    if (WIFSIGNALED(Status)) _exit(128 + WTERMSIG(Status));
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    struct termios Now {};
+    tcgetattr(STDIN_FILENO, &Now);
+    bool Restored = Now.c_lflag == Before.c_lflag && Now.c_iflag == Before.c_iflag && Now.c_oflag == Before.c_oflag;
+    if (std::FILE* Report = std::fopen(Arguments[3], "w")) {
+      std::fputs(Restored ? "restored" : "not restored", Report);
+      std::fclose(Report);
+    }
+    tcsetpgrp(STDIN_FILENO, Job);
+    kill(-Job, SIGCONT);
+  }
+}
+
 }  // namespace
 
 int main(int Count, char** Arguments) {
   std::string_view Scene = Count > 1 ? Arguments[1] : "screen";
+  if (Scene == "jobshell" && Count == 4) JobShell(Arguments);
   for (int i = 2; i < Count; ++i) {
     if (!platform::TakeOption(Arguments[i])) StateFile = Arguments[i];
   }

@@ -73,6 +73,32 @@ TEST(PtyLifecycle, TheTerminalIsRestoredOnEveryWayOut) {
   }
 }
 
+TEST(PtyLifecycle, CtrlZHandsTheTerminalBackAndResumingRepaints) {
+  std::string Folder = probe::TemporaryFolder();
+  std::string Report = Folder + "/stopped";
+  pty::Terminal Term(probe::Options("jobshell", {"end", Report}));
+  ASSERT_TRUE(Term.WaitForText("READY"));
+  Term.Settle();
+  Term.ClearOutput();
+  Term.Send("\x1a");
+  auto Deadline = std::chrono::steady_clock::now() + 5s;
+  while (!std::filesystem::exists(Report) && std::chrono::steady_clock::now() < Deadline) Term.Pump(10ms);
+  std::ifstream Stopped(Report);
+  std::string Said((std::istreambuf_iterator<char>(Stopped)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(Said, "restored");
+  Term.Settle();
+  EXPECT_EQ(Term.Modes().c_lflag & ICANON, 0u);
+  EXPECT_FALSE(Term.Autowrap());
+  // Repainted in full: cleared and drawn again.
+  EXPECT_NE(Term.Output().find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(Term.Output().find("READY"), std::string::npos);
+  Term.Send("x");
+  ASSERT_TRUE(Term.WaitForExit());
+  EXPECT_EQ(Term.ExitCode(), 0);
+  ExpectModesRestored(Term);
+  std::filesystem::remove_all(Folder);
+}
+
 TEST(PtyLifecycle, TextBeforeTheFirstClearLandsAtTheUsersCursor) {
   pty::Terminal Term(probe::Options("early"));
   ASSERT_TRUE(Term.WaitForExit());

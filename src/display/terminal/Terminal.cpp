@@ -205,8 +205,11 @@ void Render() {
     return;
   }
   if (PendingResize != 0) {
+    // Terminals reflow or clear on a resize in their own ways: draw anew.
     PendingResize = 0;
     QuerySize();
+    InvalidateFrame();
+    Term.TooSmall = false;
   }
   bool Fits = Term.Columns >= display::ScreenColumns && Term.Rows >= display::ScreenRows;
   if (!Fits) {
