@@ -43,6 +43,14 @@ fixture::Bytes MenuOn(const fixture::Bytes& Program, int Item) {
   Put(Screen, 62, 7, " quit        ");
   constexpr std::string_view Bars[] = {" editorial  \xB2", " articles   \xB2", " member info\xB2", " quit       \xB2"};
   Put(Screen, 62, 3 + Item, Bars[Item - 1]);
+  auto Paint = [&Screen](int Row, int From, int To, std::uint8_t Attribute) {
+    for (int Column = From; Column <= To; ++Column)
+      Screen[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2 + 1)] = Attribute;
+  };
+  Paint(4, 62, 75, 0x07);
+  for (int Row = 5; Row <= 7; ++Row) Paint(Row, 62, 74, 0x07);
+  Paint(3 + Item, 62, 73, 0x1F);
+  Paint(3 + Item, 74, 74, 0x01);
   return Screen;
 }
 
@@ -54,6 +62,40 @@ std::string Differences(const pty::Terminal& Term, const fixture::Bytes& Expecte
       const std::uint8_t Want = Expected[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2)];
       if (Term.CellAt(Column, Row).Glyph != terminal::GlyphOf(Want) && Found.size() < 200)
         Found += "(" + std::to_string(Column) + "," + std::to_string(Row) + ") ";
+    }
+  return Found;
+}
+
+// The 16 text colours as a VGA shows them after power-on, in 24-bit form.
+pty::Rgb TextColour(int Colour) {
+  auto Channel = [Colour](int Primary, int Secondary) {
+    return static_cast<std::uint8_t>(((Colour >> Primary) & 1) * 170 + ((Colour >> Secondary) & 1) * 85);
+  };
+  // Brown takes the darker green.
+  if (Colour == 6) return {170, 85, 0};
+  return {Channel(2, 3), Channel(1, 3), Channel(0, 3)};
+}
+
+// The cells whose colours differ from Expected's attributes, with the palette
+// fully shown. A foreground counts only where a glyph shows it steadily.
+std::string ColourDifferences(const pty::Terminal& Term, const fixture::Bytes& Expected) {
+  std::string Found;
+  for (int Row = 1; Row <= 25; ++Row)
+    for (int Column = 1; Column <= 80; ++Column) {
+      const std::size_t At = static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2);
+      const std::uint8_t Glyph = Expected[At], Attribute = Expected[At + 1];
+      const pty::Cell Shown = Term.CellAt(Column, Row);
+      const pty::Rgb Foreground = TextColour(Attribute & 0x0F), Background = TextColour((Attribute >> 4) & 7);
+      bool Wrong;
+      if (Glyph == 0xDB) {
+        // A full block shows its foreground only, drawn as a block or as a space on that colour.
+        Wrong = (Shown.Glyph == U'\u2588' ? Shown.Foreground : Shown.Background) != Foreground;
+      } else {
+        Wrong = Shown.Background != Background;
+        const bool Steady = (Attribute & 0x80) == 0 && Glyph != ' ' && Glyph != 0 && Glyph != 0xFF;
+        if (Steady && Shown.Foreground != Foreground) Wrong = true;
+      }
+      if (Wrong && Found.size() < 200) Found += "(" + std::to_string(Column) + "," + std::to_string(Row) + ") ";
     }
   return Found;
 }
@@ -117,7 +159,7 @@ TEST_F(Reader, OptionsAreSettledBeforeTheScreenIsTouched) {
 }
 
 TEST_F(Reader, StartMenuHelpAndQuit) {
-  pty::Terminal Term(Run());
+  pty::Terminal Term(Run({"--colors=truecolor"}));
   ASSERT_TRUE(Term.WaitForText(issue::TeaserLine));
   EXPECT_EQ(Term.RowText(10).substr(9, issue::TeaserLine.size()), issue::TeaserLine);
 
@@ -126,16 +168,13 @@ TEST_F(Reader, StartMenuHelpAndQuit) {
   const fixture::Bytes Menu = MenuOn(Program, 1);
   ASSERT_EQ(WaitForScreen(Term, Menu), "");
   Term.Settle(300ms);
-  // The bar: white on blue, ending in a blue shade cell on black.
-  const pty::Cell Bar = Term.CellAt(63, 4), Shade = Term.CellAt(74, 4), Label = Term.CellAt(63, 5);
-  EXPECT_NE(Bar.Background, pty::DefaultBackground);
-  EXPECT_EQ(Shade.Foreground, Bar.Background);
-  EXPECT_NE(Bar.Foreground, Label.Foreground);
+  EXPECT_EQ(ColourDifferences(Term, Menu), "");
   EXPECT_FALSE(Term.CursorVisible());
 
   Term.Send("\x1bOP");  // F1
   ASSERT_EQ(WaitForScreen(Term, ScreenOfProgram(Program, 8)), "");
   Term.Settle(300ms);
+  EXPECT_EQ(ColourDifferences(Term, ScreenOfProgram(Program, 8)), "");
   Term.Send("\r");
   ASSERT_EQ(WaitForScreen(Term, Menu), "");
   Term.Settle(300ms);
@@ -144,6 +183,7 @@ TEST_F(Reader, StartMenuHelpAndQuit) {
   ASSERT_TRUE(Term.WaitForExit(8000ms));
   EXPECT_EQ(Term.ExitCode(), 0);
   EXPECT_EQ(Differences(Term, ScreenOfProgram(Program, 6)), "");
+  EXPECT_EQ(ColourDifferences(Term, ScreenOfProgram(Program, 6)), "");
   EXPECT_TRUE(Term.CursorVisible());
   EXPECT_EQ(Term.CursorRow(), 24);
   EXPECT_EQ(Term.CursorColumn(), 1);
