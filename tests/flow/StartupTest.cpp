@@ -59,6 +59,8 @@ TEST_F(Start, IntroMenuAndQuit) {
   std::string TitleAtEnter;
   headless::OnKeyRead([&] {
     Reads.push_back({headless::Now(), NameOfScreen()});
+    EXPECT_FALSE(display::CursorShown());
+    EXPECT_TRUE(PaletteFull());
     if (Reads.size() != 7) return;
     TitleAtEnter = headless::RowText(1, 1, 4);
     EXPECT_EQ(headless::AttributeAt(3, 1), 0x00);
