@@ -31,8 +31,8 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-// One cell as shown: its character and colours (reverse video already applied
-// to Foreground/Background only if Resolve is asked for; Reverse tells).
+// One cell as shown: its character, its colours as set (reverse video is not
+// applied to them; Reverse tells whether it is on).
 struct Cell {
   char32_t Glyph = U' ';
   Rgb Foreground;
@@ -72,17 +72,19 @@ class Terminal {
   // Waits (without reading) until the program has stopped (SIGSTOP / SIGTSTP).
   bool WaitForStop(std::chrono::milliseconds Timeout = std::chrono::milliseconds(5000));
 
+  // Whether the program has ended (as far as the reads so far have seen).
   bool Exited() const { return Ended; }
   // The exit code, or -1 when it was killed by a signal.
   int ExitCode() const;
   // The signal that killed it, or 0.
   int KillSignal() const;
 
-  // 1-based, as the program counts.
+  // The cell at (Column, Row), 1-based as the program counts.
   Cell CellAt(int Column, int Row) const;
   // One row as UTF-8, trailing spaces kept.
   std::string RowText(int Row) const;
   std::string ScreenText() const;
+  // The terminal's cursor, 1-based, and whether it is shown.
   int CursorColumn() const;
   int CursorRow() const;
   bool CursorVisible() const { return CursorShown; }
@@ -97,10 +99,12 @@ class Terminal {
 
   // Every byte the program has written.
   const std::string& Output() const { return Received; }
+  // Forgets the bytes received so far (the screen stays).
   void ClearOutput() { Received.clear(); }
   // When the last bytes came.
   std::chrono::steady_clock::time_point LastOutputTime() const { return LastOutput; }
 
+  // The program's process id.
   pid_t Pid() const { return Child; }
 
  private:

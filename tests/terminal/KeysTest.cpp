@@ -43,6 +43,8 @@ constexpr SentKey SentKeys[] = {
     {"linux", "\x1b[[A", 0, 59},               {"linux", "\x1b[[E", 0, 63},
     {"linux", "\x1b[1~", 0, scan::Home},       {"linux", "\x1b[4~", 0, scan::End},
     {"tmux", "\x1b[1~", 0, scan::Home},        {"screen", "\x1b[4~", 0, scan::End},
+    {"VTE", "\x1bOH", 0, scan::Home},          {"Konsole", "\x1b[F", 0, scan::End},
+    {"Windows Terminal", "\x1b[2~", 0, scan::Insert}, {"Windows Terminal", "\x1b[1;3B", 0, scan::Down},
     {"any", "\r", 13, scan::Enter},            {"any", "\n", 13, scan::Enter},
     {"any", "\x7f", 8, scan::Backspace},       {"any", "\b", 8, scan::Backspace},
     {"any", "\t", 9, scan::Tab},               {"any", "H", 'H', 0},
