@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -31,6 +32,17 @@ inline pty::Options Options(const std::string& Scene, std::vector<std::string> E
 inline std::string TemporaryFolder() {
   char Pattern[] = "/tmp/lantern-terminal-XXXXXX";
   return mkdtemp(Pattern);
+}
+
+// Reads the program's output until Holds is true, or the time is up; whether it became true.
+inline bool Eventually(pty::Terminal& Term, const std::function<bool()>& Holds,
+                       std::chrono::milliseconds Timeout = std::chrono::milliseconds(5000)) {
+  auto Deadline = std::chrono::steady_clock::now() + Timeout;
+  while (!Holds()) {
+    if (std::chrono::steady_clock::now() > Deadline) return false;
+    Term.Pump(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 struct State {

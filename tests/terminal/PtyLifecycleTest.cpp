@@ -86,12 +86,13 @@ TEST(PtyLifecycle, CtrlZHandsTheTerminalBackAndResumingRepaints) {
   std::ifstream Stopped(Report);
   std::string Said((std::istreambuf_iterator<char>(Stopped)), std::istreambuf_iterator<char>());
   EXPECT_EQ(Said, "restored");
-  Term.Settle();
+  // Repainted in full: cleared and drawn again, raw again.
+  EXPECT_TRUE(probe::Eventually(Term, [&Term] {
+    std::size_t Cleared = Term.Output().find("\x1b[2J");
+    return Cleared != std::string::npos && Term.Output().find("READY", Cleared) != std::string::npos;
+  }));
   EXPECT_EQ(Term.Modes().c_lflag & ICANON, 0u);
   EXPECT_FALSE(Term.Autowrap());
-  // Repainted in full: cleared and drawn again.
-  EXPECT_NE(Term.Output().find("\x1b[2J"), std::string::npos);
-  EXPECT_NE(Term.Output().find("READY"), std::string::npos);
   Term.Send("x");
   ASSERT_TRUE(Term.WaitForExit());
   EXPECT_EQ(Term.ExitCode(), 0);
@@ -117,9 +118,8 @@ TEST(PtyLifecycle, AChildProgramGetsTheUsersTerminalAndTheScreenComesBack) {
   ASSERT_TRUE(Term.WaitForText("CHILD"));
   ExpectModesRestored(Term);
   ASSERT_TRUE(Term.WaitForText("BACK"));
-  Term.Settle();
+  EXPECT_TRUE(probe::Eventually(Term, [&Term] { return Term.ScreenText().find("CHILD") == std::string::npos; }));
   EXPECT_EQ(Term.Modes().c_lflag & ICANON, 0u);
-  EXPECT_EQ(Term.ScreenText().find("CHILD"), std::string::npos);
   EXPECT_EQ(Term.RowText(1).substr(0, 5), "READY");
   Term.Send("x");
   ASSERT_TRUE(Term.WaitForExit());

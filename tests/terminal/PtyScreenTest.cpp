@@ -16,28 +16,39 @@ pty::Rgb ShownRgb(const probe::State& State, int Colour) {
   return {static_cast<std::uint8_t>(Rgb >> 16), static_cast<std::uint8_t>(Rgb >> 8), static_cast<std::uint8_t>(Rgb)};
 }
 
-// Every cell's glyph, and its colours where they can be seen, as screen memory
-// and the DAC say; the cursor where the emulated one is, when shown.
-void ExpectTerminalShows(const pty::Terminal& Term, const probe::State& State) {
+// The first difference between what the terminal shows and what screen memory
+// and the DAC say (every glyph, each colour where it can be seen, the cursor
+// where the emulated one is when shown); empty when there is none.
+std::string Difference(const pty::Terminal& Term, const probe::State& State) {
+  auto At = [](int Column, int Row) { return " at " + std::to_string(Column) + "," + std::to_string(Row); };
   for (int Row = 1; Row <= 25; ++Row) {
     for (int Column = 1; Column <= 80; ++Column) {
       auto Index = static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2);
       std::uint8_t Glyph = State.Screen[Index], Attribute = State.Screen[Index + 1];
       pty::Cell Cell = Term.CellAt(Column, Row);
-      ASSERT_EQ(Cell.Glyph, terminal::GlyphOf(Glyph)) << "cell " << Column << "," << Row;
-      if (Glyph != 0 && Glyph != ' ' && Glyph != 0xFF) {
-        ASSERT_EQ(Cell.Foreground, ShownRgb(State, Attribute & 15)) << "cell " << Column << "," << Row;
+      if (Cell.Glyph != terminal::GlyphOf(Glyph)) return "glyph" + At(Column, Row);
+      if (Glyph != 0 && Glyph != ' ' && Glyph != 0xFF && !(Cell.Foreground == ShownRgb(State, Attribute & 15))) {
+        return "foreground" + At(Column, Row);
       }
-      if (Glyph != 0xDB) {
-        ASSERT_EQ(Cell.Background, ShownRgb(State, (Attribute >> 4) & 7)) << "cell " << Column << "," << Row;
-      }
+      if (Glyph != 0xDB && !(Cell.Background == ShownRgb(State, (Attribute >> 4) & 7))) return "background" + At(Column, Row);
     }
   }
-  EXPECT_EQ(Term.CursorVisible(), State.CursorShown);
-  if (State.CursorShown) {
-    EXPECT_EQ(Term.CursorColumn(), State.CursorColumn);
-    EXPECT_EQ(Term.CursorRow(), State.CursorRow);
+  if (Term.CursorVisible() != State.CursorShown) return "cursor visibility";
+  if (State.CursorShown && (Term.CursorColumn() != State.CursorColumn || Term.CursorRow() != State.CursorRow)) {
+    return "cursor position";
   }
+  return {};
+}
+
+// Reads the program's output until the terminal shows State, or 5 s have passed.
+void ExpectTerminalShows(pty::Terminal& Term, const probe::State& State) {
+  auto Deadline = std::chrono::steady_clock::now() + 5000ms;
+  std::string Differs = Difference(Term, State);
+  while (!Differs.empty() && std::chrono::steady_clock::now() < Deadline) {
+    Term.Pump(20ms);
+    Differs = Difference(Term, State);
+  }
+  EXPECT_EQ(Differs, "");
 }
 
 TEST(PtyScreen, EveryCellMatchesScreenMemoryAndTheDacThroughAFade) {
@@ -49,15 +60,17 @@ TEST(PtyScreen, EveryCellMatchesScreenMemoryAndTheDacThroughAFade) {
     SCOPED_TRACE(Checkpoints[Step]);
     probe::State State;
     ASSERT_TRUE(probe::ReadState(StateFile + "." + std::to_string(Step), State, 5000ms, Term));
-    Term.Settle();
     if (Step == 3) {
-      for (int Row = 1; Row <= 25; ++Row) {
-        for (int Column = 1; Column <= 80; ++Column) {
-          ASSERT_EQ(Term.CellAt(Column, Row).Glyph, U' ');
-          ASSERT_EQ(Term.CellAt(Column, Row).Background, pty::Rgb{});
+      auto AllBlack = [&Term] {
+        for (int Row = 1; Row <= 25; ++Row) {
+          for (int Column = 1; Column <= 80; ++Column) {
+            pty::Cell Cell = Term.CellAt(Column, Row);
+            if (Cell.Glyph != U' ' || !(Cell.Background == pty::Rgb{})) return false;
+          }
         }
-      }
-      EXPECT_FALSE(Term.CursorVisible());
+        return !Term.CursorVisible();
+      };
+      EXPECT_TRUE(probe::Eventually(Term, AllBlack));
     } else {
       ExpectTerminalShows(Term, State);
     }
@@ -111,7 +124,6 @@ TEST(PtyScreen, ATooSmallWindowGetsARequestAndAFullRepaintWhenItFits) {
   probe::State State;
   ASSERT_TRUE(probe::ReadState(StateFile + ".0", State, 5000ms, Term));
   Term.Resize(100, 30);
-  Term.Settle();
   ExpectTerminalShows(Term, State);
   EXPECT_EQ(Term.ScreenText().find("enlarge"), std::string::npos);
   std::filesystem::remove_all(Folder);
@@ -137,6 +149,7 @@ TEST(PtyScreen, ColourDepthFollowsOptionThenEnvironmentThenTerminfo) {
     pty::Options Run = probe::Options("fade", Each.Args);
     for (const std::string& Setting : Each.Env) Run.Env.push_back(Setting);
     pty::Terminal Term(Run);
+    ASSERT_TRUE(Term.WaitForText("\u263A"));  // the test card's second cell
     Term.Settle();
     EXPECT_NE(Term.Output().find(Each.Present), std::string::npos);
     EXPECT_EQ(Term.Output().find(Each.Absent), std::string::npos);
