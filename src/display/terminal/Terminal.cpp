@@ -393,7 +393,7 @@ bool TakeOption(std::string_view Option) {
 }
 
 std::string_view OptionHelp() {
-  return "  --colors=auto|none|16|256|truecolor   colours the terminal is sent (default: auto)";
+  return "  --colors=MODE  colour depth: auto (the default), none, 16, 256 or truecolor";
 }
 
 void Start() {
