@@ -86,9 +86,8 @@ DecodedKey MatchTables(const std::uint8_t* Bytes, std::size_t Length) {
     Consider({Added.Bytes.data(), Added.Length}, Added.Scan);
   }
   for (const KeySequence& Known : KnownSequences) Consider(Known.Bytes, Known.Scan);
-  // A longer sequence may still be arriving behind a shorter complete one only
-  // if the tables hold both; they do not, so a partial match waits only when
-  // nothing is complete yet.
+  // A complete match is taken at once: no sequence of the fixed table is the
+  // start of another, so waiting for more could only delay the key.
   if (Best.Match == KeyMatch::None && Partial) return {KeyMatch::Partial, Length, {}};
   return Best;
 }
