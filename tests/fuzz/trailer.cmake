@@ -1,0 +1,1 @@
+lantern_add_fuzzer(trailer SOURCE trailer.cpp LIBS lantern_headless lantern_resources lantern_system lantern_display)
