@@ -159,6 +159,18 @@ void SceneSwap() {
   platform::EndProgram(0);
 }
 
+// Ctrl-C while a child has the terminal is the child's alone.
+void SceneSwapBreak() {
+  display::SetColors(14, 1);
+  display::ClearScreen();
+  platform::SwapHandlers();
+  std::raise(SIGINT);
+  platform::SwapHandlers();
+  display::WriteText(display::BreakPending() ? "BROKEN" : "SURVIVED");
+  display::GetKey();
+  platform::EndProgram(0);
+}
+
 void SceneBlink() {
   display::SetColors(7, 0);
   display::ClearScreen();
@@ -221,5 +233,6 @@ int main(int Count, char** Arguments) {
   if (Scene == "early") SceneEarly();
   if (Scene == "blink") SceneBlink();
   if (Scene == "swap") SceneSwap();
+  if (Scene == "swapbreak") SceneSwapBreak();
   SceneEnding(Scene);
 }

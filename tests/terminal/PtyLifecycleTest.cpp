@@ -126,6 +126,14 @@ TEST(PtyLifecycle, AChildProgramGetsTheUsersTerminalAndTheScreenComesBack) {
   EXPECT_EQ(Term.ExitCode(), 0);
 }
 
+TEST(PtyLifecycle, CtrlCWhileAChildRunsLeavesTheProgramRunning) {
+  pty::Terminal Term(probe::Options("swapbreak"));
+  ASSERT_TRUE(Term.WaitForText("SURVIVED"));
+  Term.Send("x");
+  ASSERT_TRUE(Term.WaitForExit());
+  EXPECT_EQ(Term.ExitCode(), 0);
+}
+
 TEST(PtyLifecycle, WithoutATerminalTheProgramSaysSoAndDrawsNothing) {
   std::string Folder = probe::TemporaryFolder();
   std::string Command = std::string(TERMINAL_PROBE) + " keys < /dev/null > " + Folder + "/out 2> " + Folder + "/err";

@@ -141,8 +141,12 @@ void InstallHandlers() {
   for (int Signal : EndSignals) SetHandler(Signal, OnEnd);
 }
 
+// While a child program runs, Ctrl-C and Ctrl-\ are the child's: the program
+// ignores them as a shell does while it waits, and the child, which starts with
+// the system's own handling, is the one they stop.
 void DefaultHandlers() {
-  for (int Signal : {SIGINT, SIGWINCH, SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGQUIT}) SetHandler(Signal, SIG_DFL);
+  for (int Signal : {SIGWINCH, SIGTSTP, SIGCONT, SIGTERM, SIGHUP}) SetHandler(Signal, SIG_DFL);
+  for (int Signal : {SIGINT, SIGQUIT}) SetHandler(Signal, SIG_IGN);
 }
 
 void EnterRawMode() {
