@@ -358,7 +358,9 @@ class KeyRun {
 std::uint64_t SeedOfRun() {
   if (const char* Given = std::getenv("LANTERN_SOAK_SEED"); Given != nullptr && *Given != '\0')
     return std::strtoull(Given, nullptr, 0);
-  return std::random_device{}() ^ static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::random_device Device;
+  return (static_cast<std::uint64_t>(Device()) << 32 | Device()) ^
+         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 int KeysOfRun() {
