@@ -142,9 +142,25 @@ void Terminal::Resize(int Columns, int Rows) {
   ioctl(Master, TIOCSWINSZ, &Size);
 }
 
+// How many bytes of Bytes end in whole UTF-8 sequences.
+static std::size_t WholeUtf8(const std::string& Bytes) {
+  for (std::size_t Back = 1; Back <= 3 && Back <= Bytes.size(); ++Back) {
+    auto Byte = static_cast<unsigned char>(Bytes[Bytes.size() - Back]);
+    if ((Byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    std::size_t Needs = Byte >= 0xF0 ? 4 : Byte >= 0xE0 ? 3 : Byte >= 0xC0 ? 2 : 1;
+    return Needs > Back ? Bytes.size() - Back : Bytes.size();
+  }
+  return Bytes.size();
+}
+
 void Terminal::Feed(const char* Bytes, std::size_t Length) {
   Received.append(Bytes, Length);
-  vterm_input_write(Vt, Bytes, Length);
+  // libvterm shows a UTF-8 sequence split across two writes as two broken
+  // characters, while a pty read may end anywhere: it gets whole sequences only.
+  Unfed.append(Bytes, Length);
+  std::size_t Whole = WholeUtf8(Unfed);
+  vterm_input_write(Vt, Unfed.data(), Whole);
+  Unfed.erase(0, Whole);
   LastOutput = std::chrono::steady_clock::now();
   // Track DECAWM over the joined tail so that a sequence split across reads counts.
   Tail.append(Bytes, Length);

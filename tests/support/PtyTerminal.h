@@ -122,6 +122,7 @@ class Terminal {
   bool AutowrapOn = true;
   int Scrolled = 0;
   std::string Received;
+  std::string Unfed;  // the start of a UTF-8 sequence whose end has not come yet
   std::string Tail;  // the last bytes, for DECAWM split across reads
   std::chrono::steady_clock::time_point LastOutput;
   friend struct Callbacks;
