@@ -35,17 +35,9 @@ struct Setting {
 };
 Setting State;
 
-void Choose(const issue::CatalogueEntry& Entry) {
-  articles::ArticleRecord& Current = articles::CurrentArticle();
-  Current.FileName = Entry.FileName;
-  Current.Title = Entry.Title;
-  Current.Author = Entry.Author;
-  Current.Marker = Entry.Marker;
-}
-
 // Reads Entry once, leaving with Escape; gives its line count.
 int ReadOnce(const issue::CatalogueEntry& Entry) {
-  Choose(Entry);
+  articles::ChooseArticle(Entry);
   headless::PushKey(27);
   articles::ReadArticle();
   return articles::LineCount();
@@ -84,7 +76,7 @@ void EnterToFirstWindow(benchmark::State& Run) {
   });
   double Extraction = 0, Parsing = 0;
   for (auto _ : Run) {
-    Choose(State.Longest);
+    articles::ChooseArticle(State.Longest);
     headless::PushKey(27);
     BannerSeen = false;
     Reading = true;
@@ -118,7 +110,7 @@ void CopyArchive(benchmark::State& Run) {
 
 // As in a reading, the text is written where the last reading erased it.
 void RunExtractor(benchmark::State& Run) {
-  Choose(State.Longest);
+  articles::ChooseArticle(State.Longest);
   articles::CopyArchive();
   for (auto _ : Run) {
     articles::RunExtractor();

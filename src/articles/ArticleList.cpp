@@ -33,6 +33,13 @@ const issue::CatalogueEntry& Entry(int Number) { return issue::ArticleCatalogue[
 // The record that tells the reader which text to show.
 ArticleRecord& CurrentArticle() { return State.Current; }
 
+void ChooseArticle(const issue::CatalogueEntry& Entry) {
+  State.Current.FileName = Entry.FileName;
+  State.Current.Title = Entry.Title;
+  State.Current.Author = Entry.Author;
+  State.Current.Marker = Entry.Marker;
+}
+
 // The entry on the list's first visible row, 1..10.
 std::int16_t ListTop() { return State.Top; }
 // The visible row carrying the bar, 1..6.
@@ -143,11 +150,7 @@ void ListEnd() {
 // Reads the marked entry; the reader brings the list back as it was.
 void SelectArticle() {
   display::SaveScreen(display::ListScreenSave());
-  const issue::CatalogueEntry& Marked = Entry(State.Top + State.Row - 1);
-  State.Current.FileName = Marked.FileName;
-  State.Current.Title = Marked.Title;
-  State.Current.Author = Marked.Author;
-  State.Current.Marker = Marked.Marker;
+  ChooseArticle(Entry(State.Top + State.Row - 1));
   display::CapturePalette();
   display::FadeOut();
   display::ClearScreen();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "issue/Content.h"
 #include "system/FixedString.h"
 
 namespace articles {
@@ -17,6 +18,8 @@ struct ArticleRecord {
   sys::FixedString<255> Marker;
 };
 ArticleRecord& CurrentArticle();
+// Fills all four fields of CurrentArticle from Entry.
+void ChooseArticle(const issue::CatalogueEntry& Entry);
 
 // Articles lightbar.
 std::int16_t ListTop();

@@ -142,11 +142,7 @@ void RunMainMenu() {
 void ShowEditorial() {
   display::CapturePalette();
   display::SaveScreen(display::MenuScreenSave());
-  articles::ArticleRecord& Article = articles::CurrentArticle();
-  Article.FileName = issue::EditorialEntry.FileName;
-  Article.Title = issue::EditorialEntry.Title;
-  Article.Author = issue::EditorialEntry.Author;
-  Article.Marker = issue::EditorialEntry.Marker;
+  articles::ChooseArticle(issue::EditorialEntry);
   display::FadeOut();
   display::ClearScreen();
   display::FadeIn();

@@ -22,7 +22,7 @@ class ArticleReader : public ::testing::Test {
  protected:
   void SetUp() override {
     StartConsole();
-    Choose(Fade);
+    articles::ChooseArticle(Fade);
   }
 
   // Reads Text as the chosen article with Script, returning the view at each key read.

@@ -59,14 +59,6 @@ Keys operator+(Keys First, const Keys& Then) {
   return First;
 }
 
-void Choose(const issue::CatalogueEntry& Entry) {
-  articles::ArticleRecord& Current = articles::CurrentArticle();
-  Current.FileName = Entry.FileName;
-  Current.Title = Entry.Title;
-  Current.Author = Entry.Author;
-  Current.Marker = Entry.Marker;
-}
-
 std::string Trimmed(std::string Text) {
   while (!Text.empty() && Text.back() == ' ') Text.pop_back();
   return Text;

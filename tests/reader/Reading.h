@@ -35,9 +35,6 @@ void Push(const Keys& Script);
 Keys Repeated(platform::Key Key, int Times);
 Keys operator+(Keys First, const Keys& Then);
 
-// Fills the current article from a catalogue entry.
-void Choose(const issue::CatalogueEntry& Entry);
-
 // The reader's screen as one key read finds it.
 struct View {
   std::int16_t Top;
