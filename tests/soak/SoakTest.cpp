@@ -34,10 +34,10 @@ constexpr const char* IssueFiles[] = {"lantern", "LANTERN3.DAT", "ZEPHYRUS.006",
 constexpr int DefaultKeys = 10000;
 
 // Where a key read happens, told from the screen.
-enum class Where { Title, Menu, List, Reader, Page, ReaderHelp };
+enum class Where { Title, Menu, List, Reader, Page, ReaderHelp, Unknown };
 
 const char* NameOf(Where Place) {
-  constexpr const char* Names[] = {"title", "menu", "list", "reader", "page", "reader help"};
+  constexpr const char* Names[] = {"title", "menu", "list", "reader", "page", "reader help", "an unknown screen"};
   return Names[static_cast<int>(Place)];
 }
 
@@ -170,7 +170,7 @@ class KeyRun {
     const std::size_t Allocated = allocations::Count() - CountAfterLastKey;
     if (KeysSent > 0 && Allocated != 0)
       Fail(std::to_string(Allocated) + " heap allocations since the key before");
-    Here = Where::Title;
+    Here = Where::Unknown;
     const Where Place = Locate();
     Here = Place;
     ++Visits[Place];
@@ -207,7 +207,9 @@ class KeyRun {
     if (ArtAround(Screen, Art[resources::MainMenuArt], MenuLabels)) return Where::Menu;
     if (ArtAround(Screen, Art[resources::ArticleListArt], ListRows)) return Where::List;
     if (ArtAround(Screen, Art[resources::ReaderFrame], ReaderTitle, 6)) return Where::Reader;
-    Fail("the screen is none of the program's screens");
+    std::string Against;
+    for (const Opened& Each : Open) Against += "; against " + Each.State + ":" + Differences(Each.Screen, Screen);
+    Fail("the screen is none of the program's screens" + Against);
   }
 
   void CheckState(Where Place) {
