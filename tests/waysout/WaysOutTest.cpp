@@ -1,10 +1,13 @@
 // Every way the reader as built can end, tried in a real pseudo-terminal from
 // a copy of the issue: after each, the terminal is as the user had it, nothing
 // of the program runs on, and what the program left on the screen is there.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -307,6 +310,39 @@ TEST_F(JobControl, CtrlZInTheReaderAndBackWithFg) {
   ExpectHandedBack(Term, Term.Pid());
   EXPECT_EQ(EndScreenDifferences(Term, Program), 0) << Term.ScreenText();
   std::set<std::string> Expected;
+  for (const char* Name : IssueFiles) Expected.insert(Lower(Name));
+  EXPECT_EQ(FilesIn(Dir.Path()), Expected);
+}
+
+// The window closed while reading: the terminal hangs up under the program
+// (TIOCVHANGUP on its terminal, which needs root), which then ends at once by
+// SIGHUP, with nothing left running and what the reading extracted left as
+// after the signal alone. There is no terminal left to hand back.
+TEST_F(IssueRun, AHangupWhileReadingEndsTheRun) {
+  fixture::TempDir Dir;
+  CopyIssue(Dir);
+  pty::Options Run;
+  Run.Program = Dir / "lantern";
+  Run.WorkingDirectory = Dir.Path();
+  pty::Terminal Term(Run);
+  ToReader(Term);
+  if (HasFatalFailure()) return;
+
+  char Device[256] = {};
+  const std::string Input = "/proc/" + std::to_string(Term.Pid()) + "/fd/0";
+  ASSERT_GT(readlink(Input.c_str(), Device, sizeof Device - 1), 0);
+  const int Tty = open(Device, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(Tty, 0) << Device;
+  const int Hung = ioctl(Tty, TIOCVHANGUP);
+  const int Error = errno;
+  close(Tty);
+  if (Hung != 0 && Error == EPERM) GTEST_SKIP() << "hanging up a terminal needs root";
+  ASSERT_EQ(Hung, 0) << std::strerror(Error);
+
+  ASSERT_TRUE(Term.WaitForExit(2s));
+  EXPECT_EQ(Term.KillSignal(), SIGHUP);
+  EXPECT_EQ(ProcessesOfSession(Term.Pid()), std::vector<std::string>{});
+  std::set<std::string> Expected{"lantern3.exe", Article};
   for (const char* Name : IssueFiles) Expected.insert(Lower(Name));
   EXPECT_EQ(FilesIn(Dir.Path()), Expected);
 }
