@@ -14,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "articles/Articles.h"
@@ -157,7 +158,8 @@ const std::vector<Choice> PageKeys = {
 
 class KeyRun {
  public:
-  KeyRun(std::uint64_t Seed, int Keys, std::string Directory) : Random(Seed), KeysToSend(Keys), Folder(std::move(Directory)) {
+  KeyRun(std::uint64_t Seed, int Keys, std::string Directory)
+      : Random(Seed), KeysToSend(Keys), Folder(std::move(Directory)) {
     resources::OpenResourceStore();
     if (resources::ReadTrailer() != 0) throw SoakFailure{"the program file has no trailer"};
     for (std::uint8_t Number = resources::TitleScreen; Number <= resources::MemberList; ++Number)
@@ -181,7 +183,7 @@ class KeyRun {
     CountAfterLastKey = allocations::Count();
   }
 
-  // The key read's place, what the run has seen, and what was sent.
+  // What the run sent and saw, for the test's report.
   int KeysSent = 0;
   std::map<Where, int> Visits;
   std::set<std::string> TextsRead;
