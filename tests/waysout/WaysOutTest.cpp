@@ -210,46 +210,44 @@ class WaysOut : public IssueRun, public ::testing::WithParamInterface<WayOut> {}
 
 TEST_P(WaysOut, HandsTheTerminalBack) {
   const WayOut& Each = GetParam();
-  {
-    fixture::TempDir Dir;
-    CopyIssue(Dir);
-    const fixture::Bytes Program = fixture::ReadFile(Dir / "lantern");
-    if (Each.Doctor != nullptr) Each.Doctor(Dir.Path());
-    if (HasFatalFailure()) return;
+  fixture::TempDir Dir;
+  CopyIssue(Dir);
+  const fixture::Bytes Program = fixture::ReadFile(Dir / "lantern");
+  if (Each.Doctor != nullptr) Each.Doctor(Dir.Path());
+  if (HasFatalFailure()) return;
 
-    pty::Options Run;
-    Run.Program = Dir / "lantern";
-    Run.WorkingDirectory = Dir.Path();
-    pty::Terminal Term(Run);
-    switch (Each.Before) {
-      case Reach::Start: break;
-      case Reach::Menu: ToMenu(Term); break;
-      case Reach::MenuFade:
-        ToMenu(Term);
-        Term.Send("m");
-        Watch(Term, 250ms);
-        break;
-      case Reach::Reader: ToReader(Term); break;
-    }
-    if (HasFatalFailure()) return;
-    if (Each.Keys != nullptr) Term.Send(Each.Keys);
-    if (Each.Signal != 0) Term.Signal(Each.Signal);
-
-    ASSERT_TRUE(Term.WaitForExit(10s)) << Term.ScreenText();
-    EXPECT_EQ(Term.ExitCode(), Each.ExitCode);
-    EXPECT_EQ(Term.KillSignal(), Each.KilledBy);
-    ExpectHandedBack(Term, Term.Pid());
-    if (Each.Shows != nullptr) {
-      EXPECT_NE(Term.ScreenText().find(Each.Shows), std::string::npos) << Term.ScreenText();
-    } else {
-      EXPECT_EQ(EndScreenDifferences(Term, Program), 0) << Term.ScreenText();
-    }
-    std::set<std::string> Expected;
-    for (const char* Name : IssueFiles) Expected.insert(Lower(Name));
-    for (const std::string& Name : Each.Gone) Expected.erase(Name);
-    Expected.insert(Each.Left.begin(), Each.Left.end());
-    EXPECT_EQ(FilesIn(Dir.Path()), Expected);
+  pty::Options Run;
+  Run.Program = Dir / "lantern";
+  Run.WorkingDirectory = Dir.Path();
+  pty::Terminal Term(Run);
+  switch (Each.Before) {
+    case Reach::Start: break;
+    case Reach::Menu: ToMenu(Term); break;
+    case Reach::MenuFade:
+      ToMenu(Term);
+      Term.Send("m");
+      Watch(Term, 250ms);
+      break;
+    case Reach::Reader: ToReader(Term); break;
   }
+  if (HasFatalFailure()) return;
+  if (Each.Keys != nullptr) Term.Send(Each.Keys);
+  if (Each.Signal != 0) Term.Signal(Each.Signal);
+
+  ASSERT_TRUE(Term.WaitForExit(10s)) << Term.ScreenText();
+  EXPECT_EQ(Term.ExitCode(), Each.ExitCode);
+  EXPECT_EQ(Term.KillSignal(), Each.KilledBy);
+  ExpectHandedBack(Term, Term.Pid());
+  if (Each.Shows != nullptr) {
+    EXPECT_NE(Term.ScreenText().find(Each.Shows), std::string::npos) << Term.ScreenText();
+  } else {
+    EXPECT_EQ(EndScreenDifferences(Term, Program), 0) << Term.ScreenText();
+  }
+  std::set<std::string> Expected;
+  for (const char* Name : IssueFiles) Expected.insert(Lower(Name));
+  for (const std::string& Name : Each.Gone) Expected.erase(Name);
+  Expected.insert(Each.Left.begin(), Each.Left.end());
+  EXPECT_EQ(FilesIn(Dir.Path()), Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WaysOut, ::testing::ValuesIn(Cases), [](const auto& Case) {
