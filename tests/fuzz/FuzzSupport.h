@@ -13,16 +13,25 @@
 
 namespace fuzzing {
 
-// A fresh directory from mkdtemp, removed with its content when the process ends.
+// A fresh directory from mkdtemp, removed with its content when the process
+// ends. The path is never destroyed, so the removal at exit can still name it.
 inline const std::string& ScratchDirectory() {
-  static const std::string Path = [] {
-    std::string Template = (std::filesystem::temp_directory_path() / "lantern-fuzz-XXXXXX").string();
-    if (mkdtemp(Template.data()) == nullptr) {
+  static const std::string& Path = *[] {
+    // In memory when the system offers it: rewriting a file on a disk's file
+    // system flushes it each time, which leaves the fuzzer waiting on the disk.
+    std::error_code Error;
+    const std::filesystem::path Base =
+        access("/dev/shm", W_OK) == 0 ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path(Error);
+    auto* Made = new std::string((Base / "lantern-fuzz-XXXXXX").string());
+    if (mkdtemp(Made->data()) == nullptr) {
       std::perror("mkdtemp");
       std::abort();
     }
-    std::atexit([] { std::filesystem::remove_all(ScratchDirectory()); });
-    return Template;
+    std::atexit([] {
+      std::error_code Ignored;
+      std::filesystem::remove_all(ScratchDirectory(), Ignored);
+    });
+    return Made;
   }();
   return Path;
 }

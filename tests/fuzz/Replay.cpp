@@ -2,6 +2,7 @@
 // found troublesome stays a regression test in every build.
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -20,10 +21,14 @@ int main(int Count, char** Arguments) {
         if (Entry->d_name[0] != '.') Files.push_back(std::string(Arguments[i]) + "/" + Entry->d_name);
       }
       closedir(Folder);
+      // In a fixed order, so that a failing replay fails the same way every time.
+      std::sort(Files.begin(), Files.end());
     } else {
       Files.emplace_back(Arguments[i]);
     }
     for (const std::string& File : Files) {
+      // Named before it runs: a crash's report then says which input did it.
+      std::fprintf(stderr, "replaying %s\n", File.c_str());
       std::ifstream In(File, std::ios::binary);
       std::vector<std::uint8_t> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
       LLVMFuzzerTestOneInput(Bytes.data(), Bytes.size());

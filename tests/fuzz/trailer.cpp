@@ -57,36 +57,29 @@ void CheckDirectory(const std::uint8_t* Data, std::int64_t Size) {
 // One whole-screen load: the bytes the file holds at the resource's place, as
 // far as the resource and the screen go, and never a byte past the screen.
 void CheckLoad(std::uint8_t Number, const std::uint8_t* Data, std::int64_t Size) {
-  std::array<std::uint8_t, ScreenBytes + GuardBytes> Screen;
+  std::array<std::uint8_t, ScreenBytes + GuardBytes> Screen, Expected;
   Screen.fill(Before);
-  const int Exit = headless::RunProgram([&] {
+  Expected.fill(Before);
+  int Exit = RanThrough;
+  try {
     resources::LoadResource(Number, std::span(Screen).first(ScreenBytes), 0, 0);
-    platform::EndProgram(RanThrough);
-  });
-  for (std::size_t i = ScreenBytes; i < Screen.size(); ++i) Require(Screen[i] == Before, "guard bytes untouched");
-
+  } catch (const headless::ProgramEnded& Ended) {
+    Exit = Ended.ExitCode;
+  }
   const std::int32_t Length = resources::ResourceSize(Number);
   const std::int64_t Offset = resources::ResourceOffset(Number);
-  if (Length == 0) {
-    Require(Exit == RanThrough, "an empty slot loads quietly");
-    for (std::size_t i = 0; i < ScreenBytes; ++i) Require(Screen[i] == Before, "an empty slot loads nothing");
-    return;
-  }
-  if (Offset < 0) {
+  if (Length != 0 && Offset < 0) {
     // A place before the file's start fails the seek: the run-time error report.
     Require(Exit != RanThrough && Exit != 0, "a seek before the file's start is reported");
-    return;
+  } else {
+    Require(Exit == RanThrough, "a load from an empty slot or a readable place runs through");
   }
-  Require(Exit == RanThrough, "a load from a readable place runs through");
-  const std::int64_t Wanted = std::min<std::int64_t>(static_cast<std::uint16_t>(Length), ScreenBytes);
-  const std::int64_t Available = std::clamp<std::int64_t>(Size - Offset, 0, Wanted);
-  if (Available > 0) {
-    Require(std::memcmp(Screen.data(), Data + Offset, static_cast<std::size_t>(Available)) == 0,
-            "the screen holds the resource's bytes");
+  if (Length != 0 && Offset >= 0) {
+    const std::int64_t Wanted = std::min<std::int64_t>(static_cast<std::uint16_t>(Length), ScreenBytes);
+    const std::int64_t Available = std::clamp<std::int64_t>(Size - Offset, 0, Wanted);
+    if (Available > 0) std::memcpy(Expected.data(), Data + Offset, static_cast<std::size_t>(Available));
   }
-  for (std::int64_t i = Available; i < static_cast<std::int64_t>(ScreenBytes); ++i) {
-    Require(Screen[static_cast<std::size_t>(i)] == Before, "bytes the file does not cover keep their content");
-  }
+  Require(Screen == Expected, "the screen holds the resource's bytes the file has, the rest and the guard keep theirs");
 }
 
 // A run-time error report ends the program with the file still open: here,
