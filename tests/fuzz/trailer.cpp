@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   display::InitConsole();
   display::ClearScreen();
   display::MoveCursor(1, 1);
-  const int Lowest = dup(0);
+  // The descriptor the next open gets: where a load cut short leaves its file open.
+  const int Lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
   close(Lowest);
 
   std::int16_t Result = 1;
