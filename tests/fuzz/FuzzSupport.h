@@ -17,11 +17,15 @@ namespace fuzzing {
 // ends. The path is never destroyed, so the removal at exit can still name it.
 inline const std::string& ScratchDirectory() {
   static const std::string& Path = *[] {
-    // In memory when the system offers it: rewriting a file on a disk's file
-    // system flushes it each time, which leaves the fuzzer waiting on the disk.
+    // TMPDIR when set (the CI script points it into a directory it removes:
+    // libFuzzer often ends without the exit handlers running), otherwise in
+    // memory when the system offers it, since rewriting a file on a disk's file
+    // system flushes it each time and leaves the fuzzer waiting on the disk.
     std::error_code Error;
-    const std::filesystem::path Base =
-        access("/dev/shm", W_OK) == 0 ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path(Error);
+    const char* Chosen = std::getenv("TMPDIR");
+    const std::filesystem::path Base = Chosen != nullptr && *Chosen != '\0' ? std::filesystem::path(Chosen)
+                                       : access("/dev/shm", W_OK) == 0   ? std::filesystem::path("/dev/shm")
+                                                                          : std::filesystem::temp_directory_path(Error);
     auto* Made = new std::string((Base / "lantern-fuzz-XXXXXX").string());
     if (mkdtemp(Made->data()) == nullptr) {
       std::perror("mkdtemp");

@@ -32,8 +32,12 @@ for Target in $Targets; do
   cmake --build "$Build" -j"$Jobs" --target "fuzz_$Target" >/dev/null
 done
 
-Scratch=$(mktemp -d)
+# The scratch corpora and the targets' own files, in memory where there is
+# /dev/shm: the targets rewrite a file for every input.
+Scratch=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$Scratch"' EXIT INT TERM
+mkdir "$Scratch/tmp"
+export TMPDIR="$Scratch/tmp"
 mkdir -p "$Findings"
 Failed=
 for Target in $Targets; do
