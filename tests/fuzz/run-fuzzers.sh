@@ -45,7 +45,9 @@ for Target in $Targets; do
   Dictionary=
   if [ -f "$Root/tests/fuzz/$Target.dict" ]; then Dictionary=-dict=$Root/tests/fuzz/$Target.dict; fi
   echo "run-fuzzers: $Target for $Seconds s"
-  if "$Build/tests/fuzz/fuzz_$Target" -max_total_time="$Seconds" -timeout=10 -rss_limit_mb=2560 \
+  # A fixed seed: the same commit explores the same inputs, so a run that fails
+  # can be repeated; LANTERN_FUZZ_SEED picks another course.
+  if "$Build/tests/fuzz/fuzz_$Target" -seed="${LANTERN_FUZZ_SEED:-1}" -max_total_time="$Seconds" -timeout=10 -rss_limit_mb=2560 \
       $Dictionary -artifact_prefix="$Findings/$Target-" \
       "$Scratch/$Target" "$Root/tests/fuzz/corpus/$Target" >"$Scratch/$Target.log" 2>&1; then
     grep -E '^Done [0-9]+ runs' "$Scratch/$Target.log" || true
