@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,18 @@ void WriteFile(const std::string& Path, const Bytes& Content) {
   std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
   Out.write(reinterpret_cast<const char*>(Content.data()), static_cast<std::streamsize>(Content.size()));
   if (!Out) throw std::runtime_error("cannot write " + Path);
+}
+
+std::string Lower(std::string Name) {
+  for (char& Character : Name) Character = static_cast<char>(std::tolower(static_cast<unsigned char>(Character)));
+  return Name;
+}
+
+std::set<std::string> FilesIn(const std::string& Directory) {
+  std::set<std::string> Names;
+  for (const std::filesystem::directory_entry& Entry : std::filesystem::directory_iterator(Directory))
+    Names.insert(Lower(Entry.path().filename().string()));
+  return Names;
 }
 
 Bytes ReadFile(const std::string& Path) {

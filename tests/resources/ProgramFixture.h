@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ int Run(const std::vector<std::string>& Arguments);
 
 void WriteFile(const std::string& Path, const Bytes& Content);
 Bytes ReadFile(const std::string& Path);
+
+// Name in lower case, as names compare on the magazine's file system.
+std::string Lower(std::string Name);
+// The names of the entries in Directory, in lower case.
+std::set<std::string> FilesIn(const std::string& Directory);
 
 // Size bytes that differ from chunk to chunk and along each chunk.
 Bytes Pattern(int Seed, std::size_t Size);

@@ -24,6 +24,7 @@
 #include "issue/Content.h"
 #include "resources/ResourceStore.h"
 #include "tests/reader/Scratch.h"
+#include "tests/resources/ProgramFixture.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Headless.h"
 
@@ -93,17 +94,8 @@ bool LooksTheSame(const display::ScreenImage& One, const display::ScreenImage& O
   return true;
 }
 
-std::string Lower(std::string Name) {
-  for (char& Character : Name) Character = static_cast<char>(std::tolower(static_cast<unsigned char>(Character)));
-  return Name;
-}
-
-std::set<std::string> FilesIn(const std::string& Directory) {
-  std::set<std::string> Names;
-  for (const fs::directory_entry& Entry : fs::directory_iterator(Directory))
-    Names.insert(Lower(Entry.path().filename().string()));
-  return Names;
-}
+using fixture::FilesIn;
+using fixture::Lower;
 
 struct SoakFailure {
   std::string What;

@@ -34,17 +34,8 @@ const fs::path Issue(LANTERN_ISSUE_DIR);
 constexpr const char* IssueFiles[] = {"lantern", "LANTERN3.DAT", "ZEPHYRUS.006", "ZEPHYRUS.007"};
 const std::string StatusBar = " lantern #3  use up/down/pgup/pgdn/home/end/enter/escape ";
 
-std::string Lower(std::string Name) {
-  for (char& Character : Name) Character = static_cast<char>(std::tolower(static_cast<unsigned char>(Character)));
-  return Name;
-}
-
-std::set<std::string> FilesIn(const std::string& Directory) {
-  std::set<std::string> Names;
-  for (const fs::directory_entry& Entry : fs::directory_iterator(Directory))
-    Names.insert(Lower(Entry.path().filename().string()));
-  return Names;
-}
+using fixture::FilesIn;
+using fixture::Lower;
 
 // The processes still in the session the program led (the extractor among
 // them, had it been left behind), by name.
