@@ -11,22 +11,6 @@
 
 namespace archivetest {
 
-Scratch::Scratch(bool Enter) {
-  std::string Template = (std::filesystem::temp_directory_path() / "lantern-archive-XXXXXX").string();
-  if (mkdtemp(Template.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  Root = Template;
-  if (Enter) {
-    Before = std::filesystem::current_path();
-    std::filesystem::current_path(Root);
-  }
-}
-
-Scratch::~Scratch() {
-  std::error_code Ignored;
-  if (!Before.empty()) std::filesystem::current_path(Before, Ignored);
-  std::filesystem::remove_all(Root, Ignored);
-}
-
 void WriteFile(const std::filesystem::path& Path, const std::string& Data) {
   std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
   Out.write(Data.data(), static_cast<std::streamsize>(Data.size()));

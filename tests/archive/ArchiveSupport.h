@@ -6,22 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDirectory.h"
+
 namespace archivetest {
 
-// A fresh directory from mkdtemp, removed with its content at the end. With
-// Enter set, the test works inside it until the end.
-class Scratch {
- public:
-  explicit Scratch(bool Enter = false);
-  ~Scratch();
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const std::filesystem::path& Path() const { return Root; }
-
- private:
-  std::filesystem::path Root;
-  std::filesystem::path Before;
-};
+using Scratch = support::TempDirectory;
 
 void WriteFile(const std::filesystem::path& Path, const std::string& Data);
 std::string ReadFile(const std::filesystem::path& Path);

@@ -51,7 +51,7 @@ TEST(PtyReading, AnArticleIsReadAndTheListComesBack) {
   const issue::CatalogueEntry& First = issue::ArticleCatalogue[0];
 
   pty::Options Run;
-  Run.Program = Directory.Path() + "/lantern";
+  Run.Program = Directory / "lantern";
   Run.WorkingDirectory = Directory.Path();
   pty::Terminal Term(Run);
   ASSERT_TRUE(Term.WaitForText(issue::TeaserLine));

@@ -11,20 +11,6 @@
 
 namespace scratch {
 
-Directory::Directory() {
-  Previous = std::filesystem::current_path().string();
-  std::string Pattern = (std::filesystem::temp_directory_path() / "lantern-reader-XXXXXX").string();
-  if (mkdtemp(Pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  Root = Pattern;
-  std::filesystem::current_path(Root);
-}
-
-Directory::~Directory() {
-  std::error_code Ignored;
-  std::filesystem::current_path(Previous, Ignored);
-  std::filesystem::remove_all(Root, Ignored);
-}
-
 void WriteFile(const std::string& Name, std::string_view Content) {
   std::ofstream Out(Name, std::ios::binary | std::ios::trunc);
   Out.write(Content.data(), static_cast<std::streamsize>(Content.size()));

@@ -5,19 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/TempDirectory.h"
+
 namespace scratch {
 
-class Directory {
- public:
-  Directory();
-  ~Directory();
-  Directory(const Directory&) = delete;
-  Directory& operator=(const Directory&) = delete;
-  const std::string& Path() const { return Root; }
-
- private:
-  std::string Root;
-  std::string Previous;
+// The directory a test works in.
+struct Directory : support::TempDirectory {
+  Directory() : TempDirectory(true) {}
 };
 
 // Writes Content to Name in the current directory, replacing it.

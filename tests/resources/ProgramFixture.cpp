@@ -15,18 +15,6 @@ extern char** environ;
 
 namespace fixture {
 
-TempDir::TempDir() {
-  std::string Template = (std::filesystem::temp_directory_path() / "lantern-XXXXXX").string();
-  if (mkdtemp(Template.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  Root = Template;
-}
-
-TempDir::~TempDir() {
-  std::error_code Ignored;
-  std::filesystem::permissions(Root, std::filesystem::perms::owner_all, Ignored);
-  std::filesystem::remove_all(Root, Ignored);
-}
-
 int Run(const std::vector<std::string>& Arguments) {
   std::vector<char*> Argv;
   for (const std::string& Each : Arguments) Argv.push_back(const_cast<char*>(Each.c_str()));

@@ -7,24 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDirectory.h"
+
 namespace fixture {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return Root; }
-  std::string operator/(const std::string& Name) const { return Root + "/" + Name; }
-
- private:
-  std::string Root;
-};
+using TempDir = support::TempDirectory;
 
 // Runs a program with arguments and waits; its exit code, or -1.
 int Run(const std::vector<std::string>& Arguments);

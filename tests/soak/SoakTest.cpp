@@ -379,7 +379,7 @@ TEST(Soak, RandomKeysThroughAWholeRun) {
   SCOPED_TRACE("LANTERN_SOAK_SEED=" + std::to_string(Seed));
 
   headless::Reset();
-  headless::SetProgramPath(Directory.Path() + "/lantern");
+  headless::SetProgramPath(Directory / "lantern");
   display::ScreenMemory().fill(' ');
   KeyRun Soak(Seed, Keys, Directory.Path());
   headless::OnKeyRead([&Soak] { Soak.KeyRead(); });
