@@ -16,6 +16,7 @@
 
 #include "articles/Articles.h"
 #include "display/Display.h"
+#include "tests/support/TempDirectory.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ struct Setting {
   fs::path Archive = fs::path(LANTERN_ISSUE_DIR) / "LANTERN3.DAT";
   std::string Longest;
   unsigned long long LongestSize = 0;
-  fs::path Scratch;
 };
 Setting State;
 
@@ -109,11 +109,8 @@ int main(int Count, char** Arguments) {
     std::fprintf(stderr, "archive_bench: %s: no archive with texts (build the issue first)\n", State.Archive.c_str());
     return 1;
   }
-  std::string Template = (fs::temp_directory_path() / "lantern-bench-XXXXXX").string();
-  if (mkdtemp(Template.data()) == nullptr) return 1;
-  State.Scratch = Template;
-  fs::copy_file(State.Archive, State.Scratch / "LANTERN3.DAT");
-  fs::current_path(State.Scratch);
+  support::TempDirectory Scratch(true);
+  fs::copy_file(State.Archive, Scratch.Path() / "LANTERN3.DAT");
 
   display::InitConsole();
   articles::CurrentArticle().FileName = State.Longest;
@@ -127,7 +124,5 @@ int main(int Count, char** Arguments) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  fs::current_path("/");
-  fs::remove_all(State.Scratch);
   return 0;
 }

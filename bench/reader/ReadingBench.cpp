@@ -21,6 +21,7 @@
 #include "flow/Flow.h"
 #include "issue/Content.h"
 #include "tests/support/Headless.h"
+#include "tests/support/TempDirectory.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 struct Setting {
   fs::path Archive = fs::path(LANTERN_ISSUE_DIR) / "LANTERN3.DAT";
-  fs::path Scratch;
   issue::CatalogueEntry Longest{};
   int LongestLines = 0;
 };
@@ -125,21 +125,15 @@ void RunExtractor(benchmark::State& Run) {
 
 int main(int Count, char** Arguments) {
   benchmark::Initialize(&Count, Arguments);
-  if (Count > 1) State.Archive = Arguments[1];
+  if (Count > 1) State.Archive = fs::absolute(Arguments[1]);
   if (!fs::exists(State.Archive)) {
     std::fprintf(stderr, "reader_bench: no archive at %s; build the issue first\n", State.Archive.c_str());
     return 1;
   }
-  std::string Pattern = (fs::temp_directory_path() / "lantern-reader-bench-XXXXXX").string();
-  if (mkdtemp(Pattern.data()) == nullptr) return 1;
-  State.Scratch = Pattern;
-  fs::copy_file(State.Archive, State.Scratch / "LANTERN3.DAT");
-  fs::current_path(State.Scratch);
+  support::TempDirectory Scratch(true);
+  fs::copy_file(State.Archive, Scratch.Path() / "LANTERN3.DAT");
 
-  headless::Reset();
-  display::InitConsole();
-  display::SetColors(7, 0);
-  display::ClearScreen();
+  headless::StartConsole();
   display::CapturePalette();
   FindLongestText();
   std::fprintf(stderr, "longest text: %.*s, %d lines\n", static_cast<int>(State.Longest.FileName.size()),
@@ -152,7 +146,5 @@ int main(int Count, char** Arguments) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  fs::current_path("/");
-  fs::remove_all(State.Scratch);
   return 0;
 }

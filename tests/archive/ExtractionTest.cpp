@@ -31,10 +31,7 @@ using archivetest::WriteFile;
 class Extraction : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    display::InitConsole();
-    display::SetColors(7, 0);
-    display::ClearScreen();
+    headless::StartConsole();
   }
   archivetest::Scratch Area{true};
 };

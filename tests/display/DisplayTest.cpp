@@ -11,10 +11,7 @@ namespace {
 class Console : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    InitConsole();
-    SetColors(7, 0);
-    ClearScreen();
+    headless::StartConsole();
   }
 };
 

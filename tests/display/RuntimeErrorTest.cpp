@@ -23,10 +23,7 @@ TEST(RuntimeError, ErrorNumbersOfFileOperations) {
 }
 
 TEST(RuntimeError, ReportStandsOnItsOwnLineAndEndsWithTheNumber) {
-  headless::Reset();
-  display::InitConsole();
-  display::SetColors(7, 0);
-  display::ClearScreen();
+  headless::StartConsole();
   display::WriteText("half a line");
   int ExitCode = headless::RunProgram([] { sys::RuntimeError(106, "ReadArticle line count"); });
   EXPECT_EQ(ExitCode, 106);

@@ -60,10 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   Require(Home >= 0 && Prepared && chdir(fuzzing::ScratchDirectory().c_str()) == 0, "the scratch directory is usable");
   Current = {Data, Size};
 
-  headless::Reset();
-  display::InitConsole();
-  display::SetColors(7, 0);
-  display::ClearScreen();
+  headless::StartConsole();
   display::CapturePalette();
   articles::ArticleRecord& Article = articles::CurrentArticle();
   Article.FileName = issue::EditorialEntry.FileName;

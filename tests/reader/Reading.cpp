@@ -88,10 +88,7 @@ bool ScreenShows(const std::string& Text) {
 }
 
 void StartConsole() {
-  headless::Reset();
-  display::InitConsole();
-  display::SetColors(7, 0);
-  display::ClearScreen();
+  headless::StartConsole();
   display::CapturePalette();
 }
 

@@ -14,10 +14,7 @@ namespace {
 class TextFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    display::InitConsole();
-    display::SetColors(7, 0);
-    display::ClearScreen();
+    headless::StartConsole();
   }
   scratch::Directory Directory;
 };

@@ -43,6 +43,13 @@ void Reset() {
   State.KeyHook = nullptr;
 }
 
+void StartConsole() {
+  Reset();
+  display::InitConsole();
+  display::SetColors(7, 0);
+  display::ClearScreen();
+}
+
 void PushKey(std::uint8_t Char, std::uint8_t Scan) { State.Keys.push_back({Char, Scan}); }
 void PushText(std::string_view Text) {
   for (char Character : Text) PushKey(static_cast<std::uint8_t>(Character));

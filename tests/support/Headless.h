@@ -26,6 +26,8 @@ struct ScriptExhausted : std::runtime_error {
 
 // Empties the script and the log, sets the clock to 0.
 void Reset();
+// Reset, then a fresh console: light grey on black, cleared, cursor at (1, 1).
+void StartConsole();
 
 // Key script.
 void PushKey(std::uint8_t Char, std::uint8_t Scan = 0);
