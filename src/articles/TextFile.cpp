@@ -76,6 +76,7 @@ void OpenArticleFile(const char* Name) {
     Handle = open(Name, O_RDONLY | O_CLOEXEC);
   } while (Handle < 0 && errno == EINTR);
   if (Handle < 0) sys::FileError("ReadArticle open");
+  sys::SetReportNote({});  // the text is there: whatever the extractor said does not matter
   File.Handle = Handle;
   File.Position = 0;
   File.Filled = 0;

@@ -1,11 +1,30 @@
 #include "system/RuntimeError.h"
 
+#include <array>
 #include <cerrno>
 
 #include "display/Display.h"
 #include "display/Platform.h"
 
 namespace sys {
+namespace {
+
+struct ReportNote {
+  std::array<char, 79> Text{};
+  std::size_t Length = 0;
+};
+
+ReportNote Note;
+
+}  // namespace
+
+void SetReportNote(std::string_view Text) {
+  Note.Length = Text.size() < Note.Text.size() ? Text.size() : Note.Text.size();
+  for (std::size_t i = 0; i < Note.Length; ++i) {
+    auto Byte = static_cast<unsigned char>(Text[i]);
+    Note.Text[i] = Byte < 0x20 || Byte == 0x7F ? ' ' : Text[i];
+  }
+}
 
 int ErrorNumber(int Errno, bool Writing) {
   switch (Errno) {
@@ -42,6 +61,10 @@ int ErrorNumber(int Errno, bool Writing) {
 
 void RuntimeError(int Number, std::string_view Place) {
   if (display::CursorColumn() != 1) display::WriteLineEnd();
+  if (Note.Length > 0) {
+    display::WriteText({Note.Text.data(), Note.Length});
+    display::WriteLineEnd();
+  }
   display::WriteText("Runtime error ");
   display::WriteNumber(Number);
   display::WriteText(" at ");

@@ -22,8 +22,13 @@ constexpr int InvalidNumericFormat = 106;
 // error for an I/O fault.
 int ErrorNumber(int Errno, bool Writing = false);
 
-// Writes "Runtime error N at PLACE." on its own line at the cursor and ends
-// the program with exit code N.
+// A line that explains the next report (what the extractor said before the
+// text it was to leave was found missing); empty forgets it. Kept up to 79
+// characters, control characters shown as spaces.
+void SetReportNote(std::string_view Note);
+
+// Writes "Runtime error N at PLACE." on its own line at the cursor, after the
+// note if one is kept, and ends the program with exit code N.
 [[noreturn]] void RuntimeError(int Number, std::string_view Place);
 
 // The same, for the errno of the call that just failed.

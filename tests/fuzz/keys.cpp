@@ -42,7 +42,9 @@ void CheckAnswer(const DecodedKey& Found, const Pending& Input) {
   Require(Found.Length <= Input.Length, "a match never reaches past the input");
   if (Found.Match != KeyMatch::Complete) return;
   const bool Break = Found.Key.Char == 0 && Found.Key.Scan == 0;
-  Require(Break == (Input.Bytes[0] == 0x03), "only Ctrl-C reads as break");
+  // Ctrl-C: the byte, or with the keyboard enhancement its own sequence.
+  if (Input.Bytes[0] == 0x03) Require(Break, "Ctrl-C reads as break");
+  if (Break) Require(Input.Bytes[0] == 0x03 || Input.Bytes[0] == 0x1B, "only Ctrl-C reads as break");
   Require(Found.Key.Char != 0 || Found.Key.Scan != 0 || Break, "an extended key carries its scan code");
 }
 

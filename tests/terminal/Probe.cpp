@@ -146,15 +146,20 @@ void SceneEarly() {
 void SceneSwap() {
   display::SetColors(14, 1);
   display::ClearScreen();
+  display::HideCursor();
   display::WriteText("READY");
   display::GetKey();
   display::BlankDisplay();
   platform::SwapHandlers();
-  if (std::system("printf CHILD; sleep 0.5") != 0) std::abort();
+  if (std::system("sleep 0.5") != 0) std::abort();
   platform::SwapHandlers();
   display::UnblankDisplay();
   display::MoveCursor(1, 2);
   display::WriteText("BACK");
+  for (int i = 0; i < 2; ++i) {
+    display::WriteChar(' ');
+    display::WriteNumber(display::GetKey());
+  }
   display::GetKey();
   platform::EndProgram(0);
 }

@@ -111,19 +111,23 @@ TEST(PtyLifecycle, TextBeforeTheFirstClearLandsAtTheUsersCursor) {
   ExpectModesRestored(Term);
 }
 
-TEST(PtyLifecycle, AChildProgramGetsTheUsersTerminalAndTheScreenComesBack) {
+// While a child program runs the screen stays blank and
+// keys typed meanwhile are neither echoed nor lost.
+TEST(PtyLifecycle, KeysTypedWhileAChildRunsWaitForTheProgram) {
   pty::Terminal Term(probe::Options("swap"));
   ASSERT_TRUE(Term.WaitForText("READY"));
   Term.Send("x");
-  ASSERT_TRUE(Term.WaitForText("CHILD"));
-  ExpectModesRestored(Term);
-  ASSERT_TRUE(Term.WaitForText("BACK"));
-  EXPECT_TRUE(probe::Eventually(Term, [&Term] { return Term.ScreenText().find("CHILD") == std::string::npos; }));
-  EXPECT_EQ(Term.Modes().c_lflag & ICANON, 0u);
-  EXPECT_EQ(Term.RowText(1).substr(0, 5), "READY");
+  Term.Pump(std::chrono::milliseconds(150));
+  Term.Send("ab");
+  Term.Pump(std::chrono::milliseconds(100));
+  EXPECT_EQ(Term.Modes().c_lflag & (ECHO | ICANON), 0u);
+  EXPECT_FALSE(Term.CursorVisible());
+  EXPECT_EQ(Term.ScreenText().find_first_not_of(" \n"), std::string::npos);  // blank, as the display is
+  ASSERT_TRUE(Term.WaitForText("BACK 97 98"));
   Term.Send("x");
   ASSERT_TRUE(Term.WaitForExit());
   EXPECT_EQ(Term.ExitCode(), 0);
+  ExpectModesRestored(Term);
 }
 
 TEST(PtyLifecycle, CtrlCWhileAChildRunsLeavesTheProgramRunning) {

@@ -95,14 +95,14 @@ TEST(PtyScreen, KeysFromTheTerminalReachTheProgramAsPcCodes) {
   pty::Terminal Term(probe::Options("keys"));
   ASSERT_TRUE(Term.WaitForText("READY"));
   // Up (xterm), PgDn (vt220), F1 (application mode) split over two writes,
-  // "H", an e-acute in UTF-8, Ctrl-Up, Enter.
+  // "H", an e-acute in UTF-8, Ctrl-Up (its own code), Enter.
   Term.Send("\x1b[A");
   Term.Send("\x1b[6~");
   Term.Send("\x1bO");
   Term.Pump(5ms);
   Term.Send("P");
   Term.Send("H\xc3\xa9\x1b[1;5A\r");
-  ASSERT_TRUE(Term.WaitForText("0 72 0 81 0 59 72 130 0 72 13 "));
+  ASSERT_TRUE(Term.WaitForText("0 72 0 81 0 59 72 130 0 141 13 "));
   // A lone Escape is delivered promptly, without another key behind it.
   auto Sent = std::chrono::steady_clock::now();
   Term.Send("\x1b");

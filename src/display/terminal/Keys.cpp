@@ -2,47 +2,29 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "display/terminal/Glyphs.h"
 
 namespace terminal {
 namespace {
 
-struct KeySequence {
-  std::string_view Bytes;
-  std::uint8_t Scan;
-};
+using keys::ModAlt;
+using keys::ModCtrl;
+using keys::ModShift;
+using keys::NamedKey;
 
-// What the common terminals send for the extended keys: xterm in normal and
-// application cursor mode (VTE, Konsole and Windows Terminal send the same),
-// rxvt, the Linux console, and the vt220 forms that tmux and screen use.
-// CSI forms with a modifier parameter are reduced to these before the lookup.
-constexpr KeySequence KnownSequences[] = {
-    {"\x1b[A", scan::Up},      {"\x1b[B", scan::Down},    {"\x1b[C", scan::Right},
-    {"\x1b[D", scan::Left},    {"\x1b[H", scan::Home},    {"\x1b[F", scan::End},
-    {"\x1bOA", scan::Up},      {"\x1bOB", scan::Down},    {"\x1bOC", scan::Right},
-    {"\x1bOD", scan::Left},    {"\x1bOH", scan::Home},    {"\x1bOF", scan::End},
-    {"\x1b[1~", scan::Home},   {"\x1b[4~", scan::End},    {"\x1b[7~", scan::Home},
-    {"\x1b[8~", scan::End},    {"\x1b[2~", scan::Insert}, {"\x1b[3~", scan::Delete},
-    {"\x1b[5~", scan::PgUp},   {"\x1b[6~", scan::PgDn},   {"\x1bOP", scan::F1},
-    {"\x1bOQ", scan::F1 + 1},  {"\x1bOR", scan::F1 + 2},  {"\x1bOS", scan::F1 + 3},
-    {"\x1b[11~", scan::F1},    {"\x1b[12~", scan::F1 + 1}, {"\x1b[13~", scan::F1 + 2},
-    {"\x1b[14~", scan::F1 + 3}, {"\x1b[15~", scan::F1 + 4}, {"\x1b[17~", scan::F1 + 5},
-    {"\x1b[18~", scan::F1 + 6}, {"\x1b[19~", scan::F1 + 7}, {"\x1b[20~", scan::F1 + 8},
-    {"\x1b[21~", scan::F1 + 9}, {"\x1b[[A", scan::F1},     {"\x1b[[B", scan::F1 + 1},
-    {"\x1b[[C", scan::F1 + 2}, {"\x1b[[D", scan::F1 + 3}, {"\x1b[[E", scan::F1 + 4},
-    {"\x1b[P", scan::F1},      {"\x1b[Q", scan::F1 + 1},  {"\x1b[R", scan::F1 + 2},
-    {"\x1b[S", scan::F1 + 3},  {"\x1b[E", 76},  // keypad 5 in xterm
-    {"\x1bOE", 76},            {"\x1bOM", scan::Enter},   // keypad Enter in application mode
-};
-
+constexpr std::uint8_t Escape = 0x1B;
 constexpr std::size_t MaxAddedSequences = 32;
 constexpr std::size_t MaxSequenceLength = 15;
+// A control sequence still without its final byte after this many bytes is
+// nothing a keyboard sends: it is dropped rather than waited on.
+constexpr std::size_t LongestControlSequence = 32;
 
 struct AddedSequence {
   std::array<char, MaxSequenceLength> Bytes;
   std::uint8_t Length;
-  std::uint8_t Scan;
+  NamedKey Key;
 };
 
 struct KeyTables {
@@ -52,7 +34,31 @@ struct KeyTables {
 
 KeyTables Tables;
 
-constexpr platform::Key Extended(std::uint8_t Scan) { return {0, Scan}; }
+struct FixedSequence {
+  std::string_view Bytes;
+  NamedKey Key;
+};
+
+// The Linux console's F1 to F5, the one family of key sequences that the
+// grammar of control sequences below does not describe.
+constexpr FixedSequence ConsoleSequences[] = {
+    {"\x1b[[A", NamedKey::F1}, {"\x1b[[B", NamedKey::F2}, {"\x1b[[C", NamedKey::F3},
+    {"\x1b[[D", NamedKey::F4}, {"\x1b[[E", NamedKey::F5},
+};
+
+constexpr DecodedKey Nothing(std::size_t Length) { return {KeyMatch::None, Length, {}}; }
+constexpr DecodedKey NeedMore(std::size_t Length) { return {KeyMatch::Partial, Length, {}}; }
+constexpr DecodedKey Break(std::size_t Length) { return {KeyMatch::Complete, Length, {0, 0}}; }
+
+// A key the keyboard service delivers, or drops: then its bytes are dropped too.
+DecodedKey Deliver(std::optional<platform::Key> Key, std::size_t Length) {
+  if (!Key) return Nothing(Length);
+  return {KeyMatch::Complete, Length, *Key};
+}
+
+DecodedKey Named(NamedKey Key, std::uint8_t Modifiers, std::size_t Length) {
+  return Deliver(keys::PcKeyOf(Key, Modifiers), Length);
+}
 
 enum class Prefix : std::uint8_t { Equal, Longer, Shorter, Differ };
 
@@ -64,18 +70,19 @@ Prefix Compare(const std::uint8_t* Bytes, std::size_t Length, std::string_view K
   return Length < Known.size() ? Prefix::Shorter : Prefix::Longer;
 }
 
-// The three-way match against both tables; the longest complete match wins.
+// The three-way match against the terminal's own sequences and the console's;
+// the longest complete match wins.
 DecodedKey MatchTables(const std::uint8_t* Bytes, std::size_t Length) {
-  DecodedKey Best{KeyMatch::None, 0, {}};
+  DecodedKey Best = Nothing(0);
   bool Partial = false;
-  auto Consider = [&](std::string_view Known, std::uint8_t Scan) {
+  auto Consider = [&](std::string_view Known, NamedKey Key) {
     switch (Compare(Bytes, Length, Known)) {
       case Prefix::Shorter:
         Partial = true;
         break;
       case Prefix::Equal:
       case Prefix::Longer:
-        if (Known.size() > Best.Length) Best = {KeyMatch::Complete, Known.size(), Extended(Scan)};
+        if (Known.size() > Best.Length) Best = Named(Key, 0, Known.size());
         break;
       case Prefix::Differ:
         break;
@@ -83,114 +90,306 @@ DecodedKey MatchTables(const std::uint8_t* Bytes, std::size_t Length) {
   };
   for (std::size_t i = 0; i < Tables.AddedCount; ++i) {
     const AddedSequence& Added = Tables.Added[i];
-    Consider({Added.Bytes.data(), Added.Length}, Added.Scan);
+    Consider({Added.Bytes.data(), Added.Length}, Added.Key);
   }
-  for (const KeySequence& Known : KnownSequences) Consider(Known.Bytes, Known.Scan);
-  // A complete match is taken at once: no sequence of the fixed table is the
-  // start of another, so waiting for more could only delay the key.
-  if (Best.Match == KeyMatch::None && Partial) return {KeyMatch::Partial, Length, {}};
+  for (const FixedSequence& Known : ConsoleSequences) Consider(Known.Bytes, Known.Key);
+  if (Best.Length == 0) return Partial ? NeedMore(Length) : Nothing(0);
   return Best;
 }
 
-bool IsParameter(std::uint8_t Byte) { return Byte >= 0x30 && Byte <= 0x3F; }
+// xterm's modifier parameter is 1 plus the bits Shift 1, Alt 2, Ctrl 4 and
+// Meta 8 (kitty adds Super 8, Hyper 16, Meta 32, Caps Lock 64, Num Lock 128).
+// Meta and Super count as Alt; the lock bits change nothing on a PC.
+std::uint8_t ModifiersOf(unsigned Parameter) {
+  if (Parameter < 2) return 0;
+  unsigned Bits = Parameter - 1;
+  std::uint8_t Modifiers = 0;
+  if ((Bits & 1) != 0) Modifiers |= ModShift;
+  if ((Bits & (2 | 8 | 32)) != 0) Modifiers |= ModAlt;
+  if ((Bits & 4) != 0) Modifiers |= ModCtrl;
+  return Modifiers;
+}
+
+// The key numbers of "CSI n ~": the vt220 editing keys and function keys,
+// rxvt's Home and End, and the Linux console's Shift+F1 to F8.
+std::optional<NamedKey> NumberedKey(unsigned Number, std::uint8_t& Modifiers) {
+  switch (Number) {
+    case 1: case 7: return NamedKey::Home;
+    case 2: return NamedKey::Insert;
+    case 3: return NamedKey::Delete;
+    case 4: case 8: return NamedKey::End;
+    case 5: return NamedKey::PgUp;
+    case 6: return NamedKey::PgDn;
+    case 11: case 12: case 13: case 14: case 15:
+      return static_cast<NamedKey>(static_cast<unsigned>(NamedKey::F1) + Number - 11);
+    case 17: case 18: case 19: case 20: case 21:
+      return static_cast<NamedKey>(static_cast<unsigned>(NamedKey::F6) + Number - 17);
+    case 23: return NamedKey::F11;
+    case 24: return NamedKey::F12;
+    default: break;
+  }
+  constexpr unsigned ShiftedFunctionKeys[] = {25, 26, 28, 29, 31, 32, 33, 34};
+  for (unsigned i = 0; i < 8; ++i) {
+    if (ShiftedFunctionKeys[i] == Number) {
+      Modifiers |= ModShift;
+      return static_cast<NamedKey>(static_cast<unsigned>(NamedKey::F1) + i);
+    }
+  }
+  return std::nullopt;
+}
+
+// The final letters of "CSI 1;m X" and "SS3 X".
+std::optional<NamedKey> LetteredKey(std::uint8_t Final) {
+  switch (Final) {
+    case 'A': return NamedKey::Up;
+    case 'B': return NamedKey::Down;
+    case 'C': return NamedKey::Right;
+    case 'D': return NamedKey::Left;
+    case 'H': return NamedKey::Home;
+    case 'F': return NamedKey::End;
+    case 'E': return NamedKey::Centre;
+    case 'P': return NamedKey::F1;
+    case 'Q': return NamedKey::F2;
+    case 'R': return NamedKey::F3;
+    case 'S': return NamedKey::F4;
+    case 'M': return NamedKey::KeypadEnter;
+    default: return std::nullopt;
+  }
+}
+
+// rxvt's arrows with Shift ("CSI a") or Ctrl ("SS3 a").
+std::optional<NamedKey> RxvtArrow(std::uint8_t Final) {
+  switch (Final) {
+    case 'a': return NamedKey::Up;
+    case 'b': return NamedKey::Down;
+    case 'c': return NamedKey::Right;
+    case 'd': return NamedKey::Left;
+    default: return std::nullopt;
+  }
+}
+
+// A keypad key in application keypad mode ("SS3 j" to "SS3 y", "SS3 X") is its character.
+std::uint8_t KeypadCharacter(std::uint8_t Final) {
+  constexpr std::string_view Keypad = "*+,-./0123456789";
+  if (Final >= 'j' && Final <= 'y') return static_cast<std::uint8_t>(Keypad[Final - 'j']);
+  return Final == 'X' ? '=' : 0;
+}
+
+// The keys of kitty's keyboard protocol ("CSI code;m u") that are not plain characters.
+struct CodedKey {
+  unsigned Code;
+  NamedKey Key;
+};
+constexpr CodedKey CodedKeys[] = {
+    {27, NamedKey::Escape},       {13, NamedKey::Enter},    {9, NamedKey::Tab},       {127, NamedKey::Backspace},
+    {8, NamedKey::Backspace},     {57414, NamedKey::KeypadEnter}, {57417, NamedKey::Left}, {57418, NamedKey::Right},
+    {57419, NamedKey::Up},        {57420, NamedKey::Down},  {57421, NamedKey::PgUp},  {57422, NamedKey::PgDn},
+    {57423, NamedKey::Home},      {57424, NamedKey::End},   {57425, NamedKey::Insert}, {57426, NamedKey::Delete},
+    {57427, NamedKey::Centre},
+};
+constexpr unsigned KeypadDigitZero = 57399;
+// Codes 57409 to 57415; 57414, keypad Enter, is in the table above.
+constexpr std::array<std::uint8_t, 7> KeypadSymbols = {'.', '/', '*', '-', '+', 0, '='};
+
+DecodedKey CodedKeyOf(unsigned Code, std::uint8_t Modifiers, std::size_t Length) {
+  for (const CodedKey& Coded : CodedKeys) {
+    if (Coded.Code == Code) return Named(Coded.Key, Modifiers, Length);
+  }
+  if (Code >= KeypadDigitZero && Code < KeypadDigitZero + 10) Code = '0' + (Code - KeypadDigitZero);
+  if (Code >= KeypadDigitZero + 10 && Code < KeypadDigitZero + 10 + KeypadSymbols.size()) {
+    Code = KeypadSymbols[Code - KeypadDigitZero - 10];
+  }
+  if (Code >= 0x20 && Code < 0x7F) {
+    auto Character = static_cast<std::uint8_t>(Code);
+    if ((Modifiers & ModShift) != 0 && Character >= 'a' && Character <= 'z') Character -= 32;
+    std::uint8_t Held = Modifiers & static_cast<std::uint8_t>(ModAlt | ModCtrl);
+    if (Held == ModCtrl && (Character == 'c' || Character == 'C')) return Break(Length);
+    return Deliver(keys::PcKeyOfCharacter(Character, Held), Length);
+  }
+  if (Code >= 0x80 && (Modifiers & (ModAlt | ModCtrl)) == 0) {
+    std::uint8_t Character = Cp437Of(static_cast<char32_t>(Code));
+    if (Character != 0) return {KeyMatch::Complete, Length, {Character, 0}};
+  }
+  return Nothing(Length);
+}
+
 bool IsFinal(std::uint8_t Byte) { return Byte >= 0x40 && Byte <= 0x7E; }
 
-// CSI and SS3 sequences with a modifier parameter ("ESC [ 1 ; 5 A",
-// "ESC [ 5 ; 2 ~", "ESC O 5 P") name the same key as their plain forms.
-DecodedKey MatchControlSequence(const std::uint8_t* Bytes, std::size_t Length) {
-  std::size_t End = 2;
-  while (End < Length && IsParameter(Bytes[End])) ++End;
-  if (End == Length) {
-    return Length <= MaxSequenceLength + 4 ? DecodedKey{KeyMatch::Partial, Length, {}}
-                                           : DecodedKey{KeyMatch::None, Length, {}};
+// A control sequence ("ESC [ ..." or, with Ss3, "ESC O ...") as keyboards send
+// them: parameters separated by ';' (kitty's ':' sub-parameters are passed
+// over), then a final byte. Extra are the modifiers of a leading Escape.
+DecodedKey ControlSequence(const std::uint8_t* Bytes, std::size_t Length, bool Ss3, std::uint8_t Extra) {
+  constexpr std::size_t MostParameters = 4;
+  std::array<unsigned, MostParameters> Parameters{};
+  std::size_t Count = 0;
+  std::size_t At = 2;
+  std::uint8_t Private = 0;
+  if (!Ss3 && At < Length && Bytes[At] >= '<' && Bytes[At] <= '?') Private = Bytes[At++];
+  bool Malformed = false;
+  bool InSubParameter = false;
+  for (; At < Length; ++At) {
+    std::uint8_t Byte = Bytes[At];
+    if (Byte >= '0' && Byte <= '9') {
+      if (Count == 0) Count = 1;
+      unsigned& Value = Parameters[Count - 1];
+      if (!InSubParameter && Value < 1'000'000) Value = Value * 10 + (Byte - '0');
+    } else if (Byte == ';') {
+      InSubParameter = false;
+      if (Count == 0) Count = 1;
+      if (Count == MostParameters) Malformed = true; else ++Count;
+    } else if (Byte == ':') {
+      InSubParameter = true;
+    } else if (Byte >= 0x30 && Byte <= 0x3F) {
+      Malformed = true;
+    } else if (Byte >= 0x20 && Byte <= 0x2F && Byte != '$') {
+      Malformed = true;  // intermediate bytes: no key sends them
+    } else {
+      break;
+    }
   }
-  std::size_t SequenceLength = End + 1;
-  std::uint8_t Final = Bytes[End];
-  if (!IsFinal(Final)) return {KeyMatch::None, End, {}};
-  // The first parameter, kept for "~" keys; a modifier after ';' is dropped.
-  std::size_t FirstEnd = 2;
-  while (FirstEnd < End && Bytes[FirstEnd] != ';') ++FirstEnd;
-  std::array<std::uint8_t, MaxSequenceLength + 1> Plain{};
-  std::size_t PlainLength = 0;
-  Plain[PlainLength++] = 0x1B;
-  Plain[PlainLength++] = Bytes[1];
-  if (Final == '~') {
-    if (FirstEnd - 2 > MaxSequenceLength - 4) return {KeyMatch::None, SequenceLength, {}};
-    for (std::size_t i = 2; i < FirstEnd; ++i) Plain[PlainLength++] = Bytes[i];
+  if (At == Length) return Length <= LongestControlSequence ? NeedMore(Length) : Nothing(Length);
+  std::uint8_t Final = Bytes[At];
+  std::size_t SequenceLength = At + 1;
+  if (!IsFinal(Final) && Final != '$') return Nothing(At);
+  if (Malformed) return Nothing(SequenceLength);
+  if (Private != 0) {
+    // "CSI ? flags u" answers the keyboard-enhancement query and "CSI ? ... c"
+    // the device-attributes request; other private sequences answer questions
+    // this program never asks.
+    if (Private == '?' && (Final == 'u' || Final == 'c')) return {KeyMatch::Reply, SequenceLength, {Final, 0}};
+    return Nothing(SequenceLength);
   }
-  Plain[PlainLength++] = Final;
-  DecodedKey Found = MatchTables(Plain.data(), PlainLength);
-  if (Found.Match == KeyMatch::Complete && Found.Length == PlainLength) {
-    return {KeyMatch::Complete, SequenceLength, Found.Key};
+  std::uint8_t Modifiers = Extra;
+  if (Ss3) {
+    // "SS3 5 P": an old xterm's modifier stands alone.
+    Modifiers |= ModifiersOf(Parameters[0]);
+    if (std::optional<NamedKey> Key = LetteredKey(Final)) return Named(*Key, Modifiers, SequenceLength);
+    if (std::optional<NamedKey> Key = RxvtArrow(Final)) return Named(*Key, Modifiers | ModCtrl, SequenceLength);
+    std::uint8_t Character = KeypadCharacter(Final);
+    if (Character != 0) return Deliver(keys::PcKeyOfCharacter(Character, Modifiers & (ModAlt | ModCtrl)), SequenceLength);
+    return Nothing(SequenceLength);
   }
-  return {KeyMatch::None, SequenceLength, {}};
+  Modifiers |= ModifiersOf(Parameters[1]);
+  switch (Final) {
+    case '~': case '^': case '$': case '@': {
+      if (Final == '^' || Final == '@') Modifiers |= ModCtrl;  // rxvt's own modifier finals
+      if (Final == '$' || Final == '@') Modifiers |= ModShift;
+      std::optional<NamedKey> Key = NumberedKey(Parameters[0], Modifiers);
+      return Key ? Named(*Key, Modifiers, SequenceLength) : Nothing(SequenceLength);
+    }
+    case 'u':
+      return CodedKeyOf(Parameters[0], Modifiers, SequenceLength);
+    case 'Z':
+      return Named(NamedKey::Tab, Modifiers | ModShift, SequenceLength);
+    default:
+      break;
+  }
+  if (std::optional<NamedKey> Key = LetteredKey(Final); Key && Final != 'M') return Named(*Key, Modifiers, SequenceLength);
+  if (std::optional<NamedKey> Key = RxvtArrow(Final)) return Named(*Key, Modifiers | ModShift, SequenceLength);
+  return Nothing(SequenceLength);
 }
 
 // One UTF-8 character typed; those outside code page 437 are dropped.
 DecodedKey DecodeUtf8(const std::uint8_t* Bytes, std::size_t Length) {
   std::uint8_t Lead = Bytes[0];
   std::size_t Needed = Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : 2;
-  if (Lead < 0xC2 || Lead > 0xF4) return {KeyMatch::None, 1, {}};
+  if (Lead < 0xC2 || Lead > 0xF4) return Nothing(1);
   char32_t Code = Lead & (Needed == 2 ? 0x1F : Needed == 3 ? 0x0F : 0x07);
   for (std::size_t i = 1; i < Needed; ++i) {
-    if (i == Length) return {KeyMatch::Partial, Length, {}};
-    if ((Bytes[i] & 0xC0) != 0x80) return {KeyMatch::None, i, {}};
+    if (i == Length) return NeedMore(Length);
+    if ((Bytes[i] & 0xC0) != 0x80) return Nothing(i);
     Code = (Code << 6) | (Bytes[i] & 0x3F);
   }
   std::uint8_t Character = Cp437Of(Code);
-  if (Character == 0) return {KeyMatch::None, Needed, {}};
+  if (Character == 0) return Nothing(Needed);
   return {KeyMatch::Complete, Needed, {Character, 0}};
 }
 
 // Single bytes: the ASCII keys and the control codes, with the scan codes a PC gives them.
-platform::Key SingleByteKey(std::uint8_t Byte) {
+DecodedKey SingleByteKey(std::uint8_t Byte) {
   switch (Byte) {
-    case 0x0D:
-    case 0x0A:  // some terminals send LF for Enter
-      return {13, scan::Enter};
+    case '\r': return Named(NamedKey::Enter, 0, 1);
+    case '\n': return Named(NamedKey::Enter, ModCtrl, 1);  // what terminals that tell them apart send for Ctrl+Enter
     case 0x7F:
-    case 0x08:
-      return {8, scan::Backspace};
-    case 0x09:
-      return {9, scan::Tab};
-    case 0x1B:
-      return {27, scan::Escape};
-    default:
-      return {Byte, 0};
+    case 0x08: return Named(NamedKey::Backspace, 0, 1);
+    case '\t': return Named(NamedKey::Tab, 0, 1);
+    case Escape: return Named(NamedKey::Escape, 0, 1);
+    default: return {KeyMatch::Complete, 1, {Byte, 0}};
   }
+}
+
+// Escape and the byte after it, sent together: a terminal that sends Alt as
+// a leading Escape means Alt with that key.
+DecodedKey AltKey(const std::uint8_t* Bytes, std::size_t Length, bool TimedOut) {
+  std::uint8_t Second = Bytes[1];
+  if (Second >= 0x20 && Second < 0x7F) return Deliver(keys::PcKeyOfCharacter(Second, ModAlt), 2);
+  switch (Second) {
+    case '\r': return Named(NamedKey::Enter, ModAlt, 2);
+    case '\n': return Named(NamedKey::Enter, ModAlt | ModCtrl, 2);
+    case 0x7F:
+    case 0x08: return Named(NamedKey::Backspace, ModAlt, 2);
+    case '\t': return Named(NamedKey::Tab, ModAlt, 2);
+    default: break;
+  }
+  if (Second < 0x20) return Nothing(2);  // Ctrl+Alt with a letter: the keyboard service drops it
+  DecodedKey Character = DecodeUtf8(Bytes + 1, Length - 1);
+  if (Character.Match == KeyMatch::Partial && !TimedOut) return NeedMore(Length);
+  return Nothing(1 + Character.Length);
+}
+
+DecodedKey Decode(const std::uint8_t* Bytes, std::size_t Length, bool TimedOut) {
+  std::uint8_t First = Bytes[0];
+  if (First == 0x03) return Break(1);
+  if (First == 0x00) return Nothing(1);  // {0, 0} would read as break
+  if (First >= 0x80) {
+    DecodedKey Found = DecodeUtf8(Bytes, Length);
+    return Found.Match == KeyMatch::Partial && TimedOut ? Nothing(Length) : Found;
+  }
+  if (First != Escape) return SingleByteKey(First);
+  if (Length == 1) return TimedOut ? SingleByteKey(Escape) : NeedMore(1);
+
+  DecodedKey Listed = MatchTables(Bytes, Length);
+  if (Listed.Match == KeyMatch::Complete) return Listed;
+  bool ListedPartial = Listed.Match == KeyMatch::Partial && !TimedOut;
+  std::uint8_t Second = Bytes[1];
+  if (Second == '[' || Second == 'O') {
+    DecodedKey Found = ControlSequence(Bytes, Length, Second == 'O', 0);
+    if (Found.Match == KeyMatch::Partial || ListedPartial) {
+      if (!TimedOut) return NeedMore(Length);
+      // Nothing more came: Escape and the bracket or the O were typed as Alt with it.
+      return Length == 2 ? AltKey(Bytes, Length, true) : Nothing(Length);
+    }
+    return Found;
+  }
+  if (Second == Escape) {
+    // Alt with a key whose own sequence starts with Escape (rxvt, and Alt+Escape).
+    if (Length > 2 && (Bytes[2] == '[' || Bytes[2] == 'O')) {
+      DecodedKey Inner = ControlSequence(Bytes + 1, Length - 1, Bytes[2] == 'O', ModAlt);
+      if (Inner.Match == KeyMatch::Partial && !TimedOut) return NeedMore(Length);
+      if (Inner.Match == KeyMatch::Complete || Inner.Match == KeyMatch::None) {
+        return {Inner.Match, Inner.Length + 1, Inner.Key};
+      }
+    }
+    if (Length == 2 && !TimedOut) return NeedMore(Length);
+    return Named(NamedKey::Escape, ModAlt, 2);
+  }
+  return AltKey(Bytes, Length, TimedOut);
 }
 
 }  // namespace
 
-DecodedKey DecodeKey(const std::uint8_t* Bytes, std::size_t Length) {
-  std::uint8_t First = Bytes[0];
-  if (First == 0x03) return {KeyMatch::Complete, 1, {0, 0}};
-  if (First == 0x00) return {KeyMatch::None, 1, {}};  // {0, 0} would read as break
-  if (First >= 0x80) return DecodeUtf8(Bytes, Length);
-  if (First != 0x1B) return {KeyMatch::Complete, 1, SingleByteKey(First)};
-  if (Length == 1) return {KeyMatch::Partial, 1, {}};
-  DecodedKey Found = MatchTables(Bytes, Length);
-  if (Found.Match != KeyMatch::None) return Found;
-  if (Bytes[1] == '[' || Bytes[1] == 'O') return MatchControlSequence(Bytes, Length);
-  // Escape followed by something that starts no sequence: Escape was pressed on its own.
-  return {KeyMatch::Complete, 1, SingleByteKey(0x1B)};
-}
+DecodedKey DecodeKey(const std::uint8_t* Bytes, std::size_t Length) { return Decode(Bytes, Length, false); }
 
-DecodedKey DecodeTimedOut(const std::uint8_t* Bytes, std::size_t Length) {
-  DecodedKey Found = DecodeKey(Bytes, Length);
-  if (Found.Match != KeyMatch::Partial) return Found;
-  if (Bytes[0] == 0x1B) return {KeyMatch::Complete, 1, SingleByteKey(0x1B)};
-  return {KeyMatch::None, Length, {}};  // a UTF-8 character cut short
-}
+DecodedKey DecodeTimedOut(const std::uint8_t* Bytes, std::size_t Length) { return Decode(Bytes, Length, true); }
 
-bool AddKeySequence(std::string_view Sequence, std::uint8_t Scan) {
+bool AddKeySequence(std::string_view Sequence, NamedKey Key) {
   if (Tables.AddedCount == MaxAddedSequences || Sequence.size() < 2 || Sequence.size() > MaxSequenceLength) {
     return false;
   }
   AddedSequence& Added = Tables.Added[Tables.AddedCount++];
   std::memcpy(Added.Bytes.data(), Sequence.data(), Sequence.size());
   Added.Length = static_cast<std::uint8_t>(Sequence.size());
-  Added.Scan = Scan;
+  Added.Key = Key;
   return true;
 }
 

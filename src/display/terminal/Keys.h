@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "display/KeyCodes.h"
 #include "display/Platform.h"
 
 namespace terminal {
@@ -13,7 +14,8 @@ namespace terminal {
 enum class KeyMatch : std::uint8_t {
   Complete,  // Length bytes make the key Key ({0, 0} is Ctrl-C: break)
   Partial,   // the start of a sequence: wait for more, or for the Escape timeout
-  None,      // Length bytes mean nothing to the program: drop them
+  None,      // Length bytes mean nothing to the program, or a dropped combination: drop them
+  Reply,     // Length bytes answer a query of ours; Key.Char is the answer's final byte
 };
 
 struct DecodedKey {
@@ -22,22 +24,16 @@ struct DecodedKey {
   platform::Key Key;
 };
 
-// Scan codes of the keys the terminal can deliver.
-namespace scan {
-constexpr std::uint8_t Escape = 1, Backspace = 14, Tab = 15, Enter = 28, F1 = 59, F10 = 68, Home = 71,
-                       Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81,
-                       Insert = 82, Delete = 83;
-}  // namespace scan
-
 // Decodes the key at the head of Bytes (at least one byte).
 DecodedKey DecodeKey(const std::uint8_t* Bytes, std::size_t Length);
 
-// The key for Bytes when no more will come: a lone Escape, or a sequence cut short.
+// The key for Bytes when no more will come within the Escape timeout: a lone
+// Escape, Alt with '[' or 'O', or a sequence cut short.
 DecodedKey DecodeTimedOut(const std::uint8_t* Bytes, std::size_t Length);
 
-// Adds the terminal's own sequence for an extended key (from its terminfo entry);
-// false when the table of such sequences is full or Sequence does not fit.
-bool AddKeySequence(std::string_view Sequence, std::uint8_t Scan);
+// Adds the terminal's own sequence for a key (from its terminfo entry); false
+// when the table of such sequences is full or Sequence does not fit.
+bool AddKeySequence(std::string_view Sequence, keys::NamedKey Key);
 
 // Forgets the sequences added by AddKeySequence.
 void ClearKeySequences();

@@ -16,7 +16,9 @@
 #include <exception>
 
 #include "display/Display.h"
+#include "display/KeyCodes.h"
 #include "display/Platform.h"
+#include "display/Timeline.h"
 #include "display/terminal/Glyphs.h"
 #include "display/terminal/Keys.h"
 #include "display/terminal/Renderer.h"
@@ -25,29 +27,51 @@
 namespace terminal {
 namespace {
 
-using Nanoseconds = long long;
-constexpr Nanoseconds Millisecond = 1'000'000;
+using display::Millisecond;
+using display::Nanoseconds;
 // A lone Escape is told from the start of a sequence by this much silence.
 constexpr Nanoseconds EscapeTimeout = 40 * Millisecond;
 // The VGA blinks at 16 frames of 70 Hz on, 16 off.
 constexpr Nanoseconds BlinkNumerator = 16LL * 1'000'000'000;
 constexpr Nanoseconds BlinkDenominator = 70;
+// How long the way out waits for the terminal's answer to the start-up query,
+// so that the answer never lands in the shell after the program.
+constexpr int AnswerWaitMilliseconds = 200;
+
+// What the program sends the terminal.
+constexpr std::string_view ResetColours = "\x1b[0m";
+constexpr std::string_view ShowCursor = "\x1b[?25h";
+constexpr std::string_view AutowrapOn = "\x1b[?7h";
+constexpr std::string_view ClearWithoutWrap = "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
+// The progressive keyboard enhancement: asked about, then pushed with
+// "disambiguate" so that Escape and Alt arrive as sequences of their own, and
+// popped on the way out. The device-attributes request after the question is
+// answered by every terminal, so its answer tells that no other is coming.
+constexpr std::string_view AskKeyboardEnhancement = "\x1b[?u\x1b[c";
+constexpr std::string_view PushKeyboardEnhancement = "\x1b[>1u";
+constexpr std::string_view PopKeyboardEnhancement = "\x1b[<u";
 
 enum class DepthChoice : std::uint8_t { Auto, None, Ansi16, Palette256, TrueColour };
+
+constexpr std::size_t InputRoom = 256;
 
 struct Console {
   bool Started = false;
   bool Drawing = false;       // the program has cleared the screen: the terminal is ours
-  bool HandedOver = false;    // a child program has the terminal
+  bool HandedOver = false;    // a child program runs
   bool TooSmall = false;      // showing the request to enlarge the window
+  bool Asked = false;         // the keyboard-enhancement question is out
+  bool Answered = false;      // the terminal's answer to it has come
+  bool Enhanced = false;      // the terminal has the keyboard enhancement
   DepthChoice Choice = DepthChoice::Auto;
   int Columns = 80;
   int Rows = 25;
   Nanoseconds Epoch = 0;      // the blink timer's start
-  Nanoseconds WaitEnd = 0;    // where the last wait's timeline ended
-  std::array<std::uint8_t, 64> Input{};
+  display::WaitTimeline Timeline;
+  // Bytes the terminal sent, not yet decoded, each with the time it came.
+  std::array<std::uint8_t, InputRoom> Input{};
+  std::array<Nanoseconds, InputRoom> Arrived{};
   std::size_t InputLength = 0;
-  Nanoseconds InputSince = 0; // when the oldest undecoded byte came
   std::array<char, 4096> Early{};
   std::size_t EarlyLength = 0;
   std::array<char, PATH_MAX + 1> Path{};
@@ -57,20 +81,21 @@ struct Console {
 Console Term;
 
 // What the signal handlers and the restore share: written before the handlers
-// are installed, read from them.
-struct SavedTerminal {
+// are installed, read and set from them.
+struct SignalShared {
   struct termios Modes;
-  volatile sig_atomic_t Raw = 0;      // our modes are in force
-  volatile sig_atomic_t Drawing = 0;  // the screen is ours: leave the cursor at the emulated cursor
+  volatile sig_atomic_t Raw = 0;       // our modes are in force
+  volatile sig_atomic_t Drawing = 0;   // the screen is ours: leave the cursor at the emulated cursor
+  volatile sig_atomic_t Enhanced = 0;  // the keyboard enhancement is pushed
+  volatile sig_atomic_t PendingResize = 0;
+  volatile sig_atomic_t PendingSuspend = 0;
+  volatile sig_atomic_t PendingContinue = 0;
+  volatile sig_atomic_t PendingEnd = 0;  // the terminating signal's number
   int WakeRead = -1;
   int WakeWrite = -1;
 };
 
-SavedTerminal Saved;
-volatile sig_atomic_t PendingResize = 0;
-volatile sig_atomic_t PendingSuspend = 0;
-volatile sig_atomic_t PendingContinue = 0;
-volatile sig_atomic_t PendingEnd = 0;  // the terminating signal's number
+SignalShared Shared;
 
 constexpr int EndSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 constexpr int CrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
@@ -98,21 +123,23 @@ void WriteAll(const char* Bytes, std::size_t Length) noexcept {
   }
 }
 
+void Send(std::string_view Sequence) noexcept { WriteAll(Sequence.data(), Sequence.size()); }
+
 void Wake() noexcept {
   int SavedErrno = errno;
-  if (Saved.WakeWrite >= 0) {
+  if (Shared.WakeWrite >= 0) {
     char Byte = 0;
-    [[maybe_unused]] ssize_t Ignored = ::write(Saved.WakeWrite, &Byte, 1);
+    [[maybe_unused]] ssize_t Ignored = ::write(Shared.WakeWrite, &Byte, 1);
   }
   errno = SavedErrno;
 }
 
 // Handlers only note what happened and wake the wait; the waits act on it.
 void OnBreak(int) { display::SignalBreak(); Wake(); }
-void OnResize(int) { PendingResize = 1; Wake(); }
-void OnSuspend(int) { PendingSuspend = 1; Wake(); }
-void OnContinue(int) { PendingContinue = 1; Wake(); }
-void OnEnd(int Signal) { PendingEnd = Signal; Wake(); }
+void OnResize(int) { Shared.PendingResize = 1; Wake(); }
+void OnSuspend(int) { Shared.PendingSuspend = 1; Wake(); }
+void OnContinue(int) { Shared.PendingContinue = 1; Wake(); }
+void OnEnd(int Signal) { Shared.PendingEnd = Signal; Wake(); }
 
 // A crash leaves no state worth trusting: hand the terminal back with
 // async-signal-safe calls only and die of the same signal.
@@ -141,34 +168,44 @@ void InstallHandlers() {
   for (int Signal : EndSignals) SetHandler(Signal, OnEnd);
 }
 
-// While a child program runs, Ctrl-C and Ctrl-\ are the child's: the program
-// ignores them as a shell does while it waits, and the child, which starts with
-// the system's own handling, is the one they stop.
-void DefaultHandlers() {
-  for (int Signal : {SIGWINCH, SIGTSTP, SIGCONT, SIGTERM, SIGHUP}) SetHandler(Signal, SIG_DFL);
-  for (int Signal : {SIGINT, SIGQUIT}) SetHandler(Signal, SIG_IGN);
-}
-
+// Our modes: no echo, no line editing, every byte as it comes. ISIG stays:
+// Ctrl-C, Ctrl-Z and Ctrl-\ arrive as signals, as they would for any program.
+// Never a flush: keys typed ahead are the user's and stay queued.
 void EnterRawMode() {
-  struct termios Raw = Saved.Modes;
+  struct termios Raw = Shared.Modes;
   Raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   Raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  // ISIG stays: Ctrl-C, Ctrl-Z and Ctrl-\ arrive as signals, as they would for any program.
   Raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
   Raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   Raw.c_cflag |= CS8;
   Raw.c_cc[VMIN] = 1;
   Raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &Raw);
-  Saved.Raw = 1;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &Raw);
+  Shared.Raw = 1;
 }
 
-void QuerySize() {
+void PushEnhancement() {
+  if (!Term.Enhanced || Shared.Enhanced != 0) return;
+  Send(PushKeyboardEnhancement);
+  Shared.Enhanced = 1;
+}
+
+void PopEnhancement() noexcept {
+  if (Shared.Enhanced == 0) return;
+  Shared.Enhanced = 0;
+  Send(PopKeyboardEnhancement);
+}
+
+// The terminal may have been resized, used by someone else or cleared: learn
+// its size again and draw everything anew at the next frame.
+void TakeTerminalAnew() {
   winsize Size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &Size) == 0 && Size.ws_col > 0 && Size.ws_row > 0) {
     Term.Columns = Size.ws_col;
     Term.Rows = Size.ws_row;
   }
+  InvalidateFrame();
+  Term.TooSmall = false;
 }
 
 void FlushEarlyText() {
@@ -204,16 +241,14 @@ constexpr std::string_view EnlargeRequest = "Please enlarge the window to at lea
 
 // Draws the screen as it now stands, or the request to enlarge a window too small for it.
 void Render() {
-  if (!Term.Drawing || Term.HandedOver) {
+  if (!Term.Drawing) {
     FlushEarlyText();
     return;
   }
-  if (PendingResize != 0) {
+  if (Shared.PendingResize != 0) {
     // Terminals reflow or clear on a resize in their own ways: draw anew.
-    PendingResize = 0;
-    QuerySize();
-    InvalidateFrame();
-    Term.TooSmall = false;
+    Shared.PendingResize = 0;
+    TakeTerminalAnew();
   }
   bool Fits = Term.Columns >= display::ScreenColumns && Term.Rows >= display::ScreenRows;
   if (!Fits) {
@@ -221,7 +256,7 @@ void Render() {
       Term.TooSmall = true;
       std::size_t Length = EnlargeRequest.size();
       if (Length > static_cast<std::size_t>(Term.Columns)) Length = static_cast<std::size_t>(Term.Columns);
-      WriteAll("\x1b[0m\x1b[?7l\x1b[H\x1b[2J", 15);
+      Send(ClearWithoutWrap);
       WriteAll(EnlargeRequest.data(), Length);
     }
     return;
@@ -264,40 +299,55 @@ void Suspend() {
   raise(SIGTSTP);
   // Continued.
   SetHandler(SIGTSTP, OnSuspend);
-  PendingContinue = 0;
+  Shared.PendingContinue = 0;
   EnterRawMode();
-  Saved.Drawing = Term.Drawing ? 1 : 0;
-  QuerySize();
-  InvalidateFrame();
-  Term.TooSmall = false;
+  PushEnhancement();
+  Shared.Drawing = Term.Drawing ? 1 : 0;
+  TakeTerminalAnew();
+  Term.Timeline.Restart();
 }
 
 // Acts on what the signal handlers noted.
 void HandleSignals() {
-  if (PendingEnd != 0) EndBySignal(PendingEnd);
-  if (PendingSuspend != 0) {
-    PendingSuspend = 0;
+  if (Term.HandedOver) return;  // the child runs: acted on when it is done
+  if (Shared.PendingEnd != 0) EndBySignal(Shared.PendingEnd);
+  if (Shared.PendingSuspend != 0) {
+    Shared.PendingSuspend = 0;
     Suspend();
   }
-  if (PendingContinue != 0) {
+  if (Shared.PendingContinue != 0) {
     // Continued after a stop we did not ask for: someone may have used the terminal.
-    PendingContinue = 0;
-    if (Saved.Raw != 0) EnterRawMode();
-    QuerySize();
-    InvalidateFrame();
-    Term.TooSmall = false;
+    Shared.PendingContinue = 0;
+    if (Shared.Raw != 0) EnterRawMode();
+    TakeTerminalAnew();
   }
 }
 
 void DrainWake() {
   char Bytes[64];
-  while (::read(Saved.WakeRead, Bytes, sizeof Bytes) > 0) {
+  while (::read(Shared.WakeRead, Bytes, sizeof Bytes) > 0) {
   }
 }
 
-// Blocks until input, a signal, or Deadline (0: no deadline).
-void Sleep(Nanoseconds Deadline, bool WatchInput) {
-  pollfd Watched[2] = {{Saved.WakeRead, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+// Reads what the terminal has sent into the input buffer, each byte stamped
+// with its time; a closed terminal is a hangup.
+void ReadInput() {
+  std::size_t Room = Term.Input.size() - Term.InputLength;
+  if (Room == 0) return;  // the rest waits in the terminal's own queue
+  ssize_t Read = ::read(STDIN_FILENO, Term.Input.data() + Term.InputLength, Room);
+  if (Read > 0) {
+    Nanoseconds Time = Now();
+    for (ssize_t i = 0; i < Read; ++i) Term.Arrived[Term.InputLength++] = Time;
+    return;
+  }
+  if (Read == 0 || (errno != EINTR && errno != EAGAIN)) Shared.PendingEnd = SIGHUP;
+}
+
+// Blocks until a key byte, a signal, or Deadline (0: no deadline), and reads
+// whatever input came, so that its time is known.
+void Sleep(Nanoseconds Deadline) {
+  bool Room = Term.InputLength < Term.Input.size();
+  pollfd Watched[2] = {{Shared.WakeRead, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
   timespec Timeout{};
   timespec* TimeoutPointer = nullptr;
   if (Deadline != 0) {
@@ -307,27 +357,93 @@ void Sleep(Nanoseconds Deadline, bool WatchInput) {
     Timeout.tv_nsec = Left % 1'000'000'000;
     TimeoutPointer = &Timeout;
   }
-  int Ready = ppoll(Watched, WatchInput ? 2 : 1, TimeoutPointer, nullptr);
-  if (Ready > 0 && (Watched[0].revents & POLLIN) != 0) DrainWake();
-}
-
-// Reads what the terminal has sent into the input buffer; false when it has closed.
-bool ReadInput() {
-  if (Term.InputLength == Term.Input.size()) return true;
-  ssize_t Read = ::read(STDIN_FILENO, Term.Input.data() + Term.InputLength, Term.Input.size() - Term.InputLength);
-  if (Read > 0) {
-    if (Term.InputLength == 0) Term.InputSince = Now();
-    Term.InputLength += static_cast<std::size_t>(Read);
-    return true;
+  int Ready = ppoll(Watched, Room ? 2 : 1, TimeoutPointer, nullptr);
+  if (Ready <= 0) return;
+  if ((Watched[0].revents & POLLIN) != 0) DrainWake();
+  if (!Room) return;
+  if ((Watched[1].revents & POLLIN) != 0) {
+    ReadInput();
+  } else if ((Watched[1].revents & (POLLHUP | POLLERR)) != 0) {
+    Shared.PendingEnd = SIGHUP;
   }
-  if (Read == 0) return false;
-  return errno == EINTR || errno == EAGAIN;
 }
 
 void DropInput(std::size_t Length) {
-  std::memmove(Term.Input.data(), Term.Input.data() + Length, Term.InputLength - Length);
-  Term.InputLength -= Length;
-  Term.InputSince = Now();
+  std::size_t Left = Term.InputLength - Length;
+  std::memmove(Term.Input.data(), Term.Input.data() + Length, Left);
+  std::memmove(Term.Arrived.data(), Term.Arrived.data() + Length, Left * sizeof(Nanoseconds));
+  Term.InputLength = Left;
+}
+
+// The terminal answered a question of ours: the keyboard enhancement's flags
+// (it has the enhancement), or its device attributes (no other answer follows).
+void TakeAnswer(const DecodedKey& Answer) {
+  if (Answer.Key.Char == 'u') {
+    Term.Enhanced = true;
+    PushEnhancement();
+  } else {
+    Term.Answered = true;
+  }
+}
+
+// The key at the head of the input, if one is complete; answers and bytes that
+// mean nothing are dropped on the way.
+bool TakeKey(platform::Key& Key) {
+  while (Term.InputLength > 0) {
+    DecodedKey Found{};
+    if (Term.Input[0] == 0x1B && Term.InputLength > 1 && Term.Arrived[1] - Term.Arrived[0] >= EscapeTimeout) {
+      Found = DecodeTimedOut(Term.Input.data(), 1);  // what follows came later: Escape was pressed on its own
+    } else {
+      Found = DecodeKey(Term.Input.data(), Term.InputLength);
+      if (Found.Match == KeyMatch::Partial && Now() - Term.Arrived[0] >= EscapeTimeout) {
+        Found = DecodeTimedOut(Term.Input.data(), Term.InputLength);
+      }
+    }
+    switch (Found.Match) {
+      case KeyMatch::Partial:
+        return false;
+      case KeyMatch::None:
+        DropInput(Found.Length);
+        break;
+      case KeyMatch::Reply:
+        TakeAnswer(Found);
+        DropInput(Found.Length);
+        break;
+      case KeyMatch::Complete:
+        DropInput(Found.Length);
+        Key = Found.Key;
+        return true;
+    }
+  }
+  return false;
+}
+
+// With the keyboard enhancement, Ctrl-Z and Ctrl-\ come as keys rather than
+// as signals from the terminal: they do what the signals do.
+bool SignalKey(const platform::Key& Key) {
+  if (Key.Char == keys::CtrlZ) {
+    raise(SIGTSTP);
+    return true;
+  }
+  if (Key.Char == keys::CtrlBackslash) {
+    raise(SIGQUIT);
+    return true;
+  }
+  return false;
+}
+
+// Waits a little for the answer to the start-up question, so that it is read
+// here and not typed into the shell after the program.
+void AwaitAnswer() {
+  if (!Term.Asked || Term.Answered || Shared.Raw == 0) return;
+  Nanoseconds Deadline = Now() + AnswerWaitMilliseconds * Millisecond;
+  while (!Term.Answered && Now() < Deadline) {
+    Sleep(Deadline);
+    platform::Key Ignored{};
+    while (TakeKey(Ignored)) {
+    }
+    if (Term.InputLength == Term.Input.size()) DropInput(Term.InputLength);
+  }
 }
 
 void RestoreAtExit() { RestoreTerminal(); }
@@ -340,21 +456,24 @@ void RestoreAtExit() { RestoreTerminal(); }
 }  // namespace
 
 void RestoreTerminal() noexcept {
-  if (Saved.Raw == 0) return;
-  Saved.Raw = 0;
+  if (Shared.Raw == 0) return;
+  Shared.Raw = 0;
   int SavedErrno = errno;
+  PopEnhancement();
   // Built on the stack: this runs inside signal handlers too.
   char Bytes[64];
   std::size_t Length = 0;
-  auto Put = [&](const char* Text) {
-    while (*Text != '\0') Bytes[Length++] = *Text++;
+  auto Put = [&](std::string_view Text) {
+    for (char Each : Text) Bytes[Length++] = Each;
   };
   auto PutNumber = [&](int Value) {
     if (Value >= 10) Bytes[Length++] = static_cast<char>('0' + Value / 10);
     Bytes[Length++] = static_cast<char>('0' + Value % 10);
   };
-  Put("\x1b[0m\x1b[?25h\x1b[?7h");
-  if (Saved.Drawing != 0) {
+  Put(ResetColours);
+  Put(ShowCursor);
+  Put(AutowrapOn);
+  if (Shared.Drawing != 0) {
     Put("\x1b[");
     PutNumber(display::CursorRow());
     Put(";");
@@ -363,7 +482,7 @@ void RestoreTerminal() noexcept {
   }
   if (Term.EarlyLength > 0) WriteAll(Term.Early.data(), Term.EarlyLength);
   WriteAll(Bytes, Length);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &Saved.Modes);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &Shared.Modes);
   errno = SavedErrno;
 }
 
@@ -397,7 +516,7 @@ bool TakeOption(std::string_view Option) {
 }
 
 std::string_view OptionHelp() {
-  return "  --colors=MODE  colour depth: auto (the default), none, 16, 256 or truecolor";
+  return "  --colors=MODE      colour depth: auto (the default), none, 16, 256 or truecolor";
 }
 
 void Start() {
@@ -410,16 +529,16 @@ void Start() {
   }
   Term.Started = true;
   Term.Epoch = Now();
-  tcgetattr(STDIN_FILENO, &Saved.Modes);
+  tcgetattr(STDIN_FILENO, &Shared.Modes);
   int Pipe[2];
   if (pipe2(Pipe, O_NONBLOCK | O_CLOEXEC) == 0) {
-    Saved.WakeRead = Pipe[0];
-    Saved.WakeWrite = Pipe[1];
+    Shared.WakeRead = Pipe[0];
+    Shared.WakeWrite = Pipe[1];
   }
   const char* TermName = std::getenv("TERM");
   TerminfoFacts Facts = ReadTerminfo(TermName != nullptr ? TermName : "");
   SetColourDepth(ChooseDepth(Facts));
-  QuerySize();
+  TakeTerminalAnew();
   InstallHandlers();
   for (int Signal : CrashSignals) SetHandler(Signal, OnCrash, SA_RESETHAND);
   std::set_terminate(OnTerminate);
@@ -451,63 +570,43 @@ void ScreenCleared() {
   if (Term.Drawing) return;
   FlushEarlyText();
   Term.Drawing = true;
-  Saved.Drawing = 1;
+  Shared.Drawing = 1;
   InvalidateFrame();
+  // Asked once the screen is ours, so the answer is read by the program.
+  Send(AskKeyboardEnhancement);
+  Term.Asked = true;
 }
 
 Key WaitForKey() {
+  Term.Timeline.Restart();
   for (;;) {
     HandleSignals();
     if (display::BreakPending()) return {0, 0};
     Render();
-    if (Term.InputLength > 0) {
-      DecodedKey Found = DecodeKey(Term.Input.data(), Term.InputLength);
-      if (Found.Match == KeyMatch::Partial && Now() - Term.InputSince >= EscapeTimeout) {
-        Found = DecodeTimedOut(Term.Input.data(), Term.InputLength);
-      }
-      if (Found.Match == KeyMatch::Complete) {
-        DropInput(Found.Length);
-        if (Found.Key.Char == 0 && Found.Key.Scan == 0) display::SignalBreak();
-        return Found.Key;
-      }
-      if (Found.Match == KeyMatch::None) {
-        DropInput(Found.Length);
-        continue;
-      }
+    Key Found{};
+    if (TakeKey(Found)) {
+      if (SignalKey(Found)) continue;
+      if (Found.Char == 0 && Found.Scan == 0) display::SignalBreak();
+      return Found;
     }
     Nanoseconds Deadline = 0;
-    if (Term.InputLength > 0) Deadline = Term.InputSince + EscapeTimeout;
+    if (Term.InputLength > 0) Deadline = Term.Arrived[0] + EscapeTimeout;
     if (Term.Drawing && !Term.TooSmall && ScreenHasBlink()) {
       Nanoseconds Blink = NextBlinkChange();
       if (Deadline == 0 || Blink < Deadline) Deadline = Blink;
     }
-    Sleep(Deadline, true);
-    pollfd Input{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&Input, 1, 0) > 0) {
-      if ((Input.revents & POLLIN) != 0) {
-        if (!ReadInput()) PendingEnd = SIGHUP;
-      } else if ((Input.revents & (POLLHUP | POLLERR)) != 0) {
-        PendingEnd = SIGHUP;
-      }
-    }
+    Sleep(Deadline);
   }
 }
 
 void Wait(std::uint16_t Milliseconds) {
   HandleSignals();
   Render();
-  // A wait that starts within its own length of the last one's end continues
-  // that timeline, so that a fade's 64 steps take 64 times 10 ms however long
-  // drawing them takes: the time spent drawing comes out of the waits.
-  Nanoseconds Start = Now();
-  Nanoseconds Length = Milliseconds * Millisecond;
-  Nanoseconds Base = Start - Term.WaitEnd < Length ? Term.WaitEnd : Start;
-  Nanoseconds Deadline = Base + Length;
+  Nanoseconds Deadline = Term.Timeline.Next(Now(), Milliseconds * Millisecond);
   while (Now() < Deadline) {
-    Sleep(Deadline, false);
+    Sleep(Deadline);
     HandleSignals();
   }
-  Term.WaitEnd = Deadline;
 }
 
 void DiscardKeys() {
@@ -518,7 +617,7 @@ void DiscardKeys() {
 void Beep() {
   if (!Term.Started) return;
   FlushEarlyText();
-  WriteAll("\a", 1);
+  Send("\a");
 }
 
 void DacWritten(std::uint8_t) {
@@ -533,27 +632,29 @@ std::string_view ProgramPath() {
   return {Term.Path.data(), Term.PathLength};
 }
 
+// The child gets the blank screen as it stands and writes nothing to the
+// terminal: the modes stay ours, so keys typed meanwhile are neither echoed
+// nor lost, and the cursor stays hidden. Ctrl-C and Ctrl-\ are the child's.
 void SwapHandlers() {
   if (!Term.Started) return;
   if (!Term.HandedOver) {
     Render();
-    RestoreTerminal();
-    DefaultHandlers();
+    PopEnhancement();  // Ctrl-C must reach the child as the signal it stops on
+    for (int Signal : {SIGINT, SIGQUIT}) SetHandler(Signal, SIG_IGN);
     Term.HandedOver = true;
     return;
   }
   Term.HandedOver = false;
   InstallHandlers();
-  EnterRawMode();
-  QuerySize();
-  InvalidateFrame();
-  Term.TooSmall = false;
+  PushEnhancement();
+  Term.Timeline.Restart();
 }
 
 void EndProgram(int ExitCode) {
   HandleSignals();
   Render();
   FlushEarlyText();
+  AwaitAnswer();
   RestoreTerminal();
   std::exit(ExitCode);
 }

@@ -30,13 +30,14 @@ std::int32_t Long(const std::uint8_t* At) {
 // their place in the compiled entry, and the scan code of each.
 struct KeyCapability {
   int Index;
-  std::uint8_t Scan;
+  keys::NamedKey Key;
 };
 constexpr KeyCapability KeyCapabilities[] = {
-    {59, scan::Delete}, {61, scan::Down},   {66, scan::F1},     {67, scan::F10},    {68, scan::F1 + 1},
-    {69, scan::F1 + 2}, {70, scan::F1 + 3}, {71, scan::F1 + 4}, {72, scan::F1 + 5}, {73, scan::F1 + 6},
-    {74, scan::F1 + 7}, {75, scan::F1 + 8}, {76, scan::Home},   {77, scan::Insert}, {79, scan::Left},
-    {81, scan::PgDn},   {82, scan::PgUp},   {83, scan::Right},  {87, scan::Up},     {164, scan::End},
+    {59, keys::NamedKey::Delete}, {61, keys::NamedKey::Down}, {66, keys::NamedKey::F1},   {67, keys::NamedKey::F10},
+    {68, keys::NamedKey::F2},     {69, keys::NamedKey::F3},   {70, keys::NamedKey::F4},   {71, keys::NamedKey::F5},
+    {72, keys::NamedKey::F6},     {73, keys::NamedKey::F7},   {74, keys::NamedKey::F8},   {75, keys::NamedKey::F9},
+    {76, keys::NamedKey::Home},   {77, keys::NamedKey::Insert}, {79, keys::NamedKey::Left}, {81, keys::NamedKey::PgDn},
+    {82, keys::NamedKey::PgUp},   {83, keys::NamedKey::Right}, {87, keys::NamedKey::Up},   {164, keys::NamedKey::End},
 };
 constexpr int MaxColoursIndex = 13;
 
@@ -80,7 +81,7 @@ TerminfoFacts ParseTerminfo(const std::uint8_t* Data, std::size_t Length) {
   for (const KeyCapability& Key : KeyCapabilities) {
     if (Key.Index >= StringCount) continue;
     std::string_view Sequence = StringAt(Data + Table, TableSize, Short(Data + Strings + Key.Index * 2));
-    if (!Sequence.empty() && Sequence[0] == '\x1b') AddKeySequence(Sequence, Key.Scan);
+    if (!Sequence.empty() && Sequence[0] == '\x1b') AddKeySequence(Sequence, Key.Key);
   }
 
   // The extended part, where "RGB" lives: counts, values, then the names
