@@ -15,15 +15,20 @@ case $scope in
   *) echo "lantern: setup.sh takes 'reader' or 'all', not '$scope'" >&2; exit 2 ;;
 esac
 
+# The reader draws its window with the VGA font (rendered into the program at
+# build time through FreeType) and SDL.
 reader_packages=(
   g++ cmake make pkg-config
   libminizip-dev zlib1g-dev
+  fonts-pc libfreetype-dev libsdl2-dev
 )
+# The window's end-to-end test runs the reader on a virtual X server, types
+# with xdotool and takes its screenshots with xwd.
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libvterm-dev ansilove zip unzip libpng-dev
-  fonts-pc libfreetype-dev libgif-dev
+  libvterm-dev ansilove zip unzip libpng-dev libgif-dev
   clang libclang-rt-14-dev
+  xvfb xdotool x11-apps
 )
 packages=("${reader_packages[@]}")
 [[ $scope == all ]] && packages+=("${test_packages[@]}")

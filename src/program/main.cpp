@@ -8,15 +8,20 @@
 namespace {
 
 constexpr std::string_view ProgramName = "lantern";
+// The font's licence asks for its credit wherever the glyphs are shown.
+constexpr std::string_view FontCredit =
+    "The VGA glyphs are \"Px IBM VGA9\" from The Ultimate Oldschool PC Font Pack by VileR "
+    "(https://int10h.org/oldschool-pc-fonts/), licensed CC BY-SA 4.0.";
 
 void PrintHelp() {
   std::printf(
       "Usage: %s [OPTION]...\n"
-      "Reads issue #3 of the Lantern magazine in this terminal. Run it from the\n"
-      "issue's directory, beside LANTERN3.DAT, ZEPHYRUS.006 and ZEPHYRUS.007 (their\n"
-      "names may be in any case).\n"
+      "Reads issue #3 of the Lantern magazine in this terminal or in a window. Run it\n"
+      "from the issue's directory, beside LANTERN3.DAT, ZEPHYRUS.006 and ZEPHYRUS.007\n"
+      "(their names may be in any case).\n"
       "\n"
-      "Keys: Up and Down move, Enter opens, F1 shows help, Escape goes back.\n"
+      "Keys: Up and Down move, Enter opens, F1 shows help, Escape goes back. In a\n"
+      "window, Alt+Enter or F11 switches to full screen and back.\n"
       "\n"
       "  --help             show this help and exit\n"
       "  --version          show the version and exit\n",
@@ -38,7 +43,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (Option == "--version") {
-      std::printf("%s %s\n", ProgramName.data(), LANTERN_VERSION);
+      std::printf("%s %s\n%s\n", ProgramName.data(), LANTERN_VERSION, FontCredit.data());
       return 0;
     }
     if (platform::TakeOption(Option)) continue;

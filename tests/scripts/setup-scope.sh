@@ -43,11 +43,13 @@ run() {  # run SCOPE: the script's output in $work/out, what the stubs saw in $w
     bash "$top/scripts/setup.sh" "$1" >"$work/out" 2>&1
 }
 
-test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev ansilove clang libclang-rt-14-dev)
+test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev ansilove clang libclang-rt-14-dev
+               xvfb xdotool x11-apps)
 
 run reader
 install=$(grep 'apt-get .*install' "$work/log")
 check "the reader's run installs the compiler" grep -q ' g++ ' <<<"$install "
+check "the reader's run installs SDL for the window" grep -qw -- 'libsdl2-dev' <<<"$install"
 for package in "${test_packages[@]}"; do
   check "the reader's run does not install $package" bash -c "! grep -qw -- '$package' <<<'$install'"
 done

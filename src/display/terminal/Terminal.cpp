@@ -17,6 +17,7 @@
 
 #include "display/Display.h"
 #include "display/KeyCodes.h"
+#include "display/Backend.h"
 #include "display/Platform.h"
 #include "display/Timeline.h"
 #include "display/terminal/Glyphs.h"
@@ -486,11 +487,11 @@ void RestoreTerminal() noexcept {
   errno = SavedErrno;
 }
 
-}  // namespace terminal
+// The platform's procedures, answered for the terminal; the program reaches
+// them through the table at the end.
+namespace {
 
-namespace platform {
-
-using namespace terminal;
+using platform::Key;
 
 bool TakeOption(std::string_view Option) {
   constexpr std::string_view Prefix = "--colors=";
@@ -650,7 +651,7 @@ void SwapHandlers() {
   Term.Timeline.Restart();
 }
 
-void EndProgram(int ExitCode) {
+[[noreturn]] void EndProgram(int ExitCode) {
   HandleSignals();
   Render();
   FlushEarlyText();
@@ -659,4 +660,22 @@ void EndProgram(int ExitCode) {
   std::exit(ExitCode);
 }
 
-}  // namespace platform
+}  // namespace
+
+constexpr platform::Backend Backend = {
+    .TakeOption = TakeOption,
+    .OptionHelp = OptionHelp,
+    .Start = Start,
+    .TextOutput = TextOutput,
+    .ScreenCleared = ScreenCleared,
+    .WaitForKey = WaitForKey,
+    .Wait = Wait,
+    .DiscardKeys = DiscardKeys,
+    .Beep = Beep,
+    .DacWritten = DacWritten,
+    .ProgramPath = ProgramPath,
+    .SwapHandlers = SwapHandlers,
+    .EndProgram = EndProgram,
+};
+
+}  // namespace terminal

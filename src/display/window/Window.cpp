@@ -1,0 +1,593 @@
+#include "display/window/Window.h"
+
+#include <SDL.h>
+#include <limits.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "display/Display.h"
+#include "display/KeyCodes.h"
+#include "display/Timeline.h"
+#include "display/terminal/Glyphs.h"
+#include "display/vga/Font.h"
+#include "display/vga/Vga.h"
+
+namespace window {
+namespace {
+
+using display::Millisecond;
+using display::Nanoseconds;
+using platform::Key;
+
+constexpr const char* Title = "Lantern #3";
+constexpr int PictureWidth = vga::FrameWidth, PictureHeight = vga::FrameHeight;
+// A VGA monitor shows the 400 lines of text mode on a 4:3 tube.
+constexpr int FourThreeHeight = PictureWidth * 3 / 4;
+// Room a window manager may take for the title bar and the panels when the
+// first window size is chosen.
+constexpr int DecorationRoom = 64;
+// The BIOS keyboard buffer holds 15 keys; a window's auto-repeat fills faster
+// than a PC's, so a little more room is kept.
+constexpr std::size_t KeyRoom = 64;
+
+// Everything the picture depends on, reduced to what shows: a blink or cursor
+// phase that changes no pixel leaves it equal, and so does all but the
+// blanking while the display is blank.
+struct PictureInputs {
+  display::ScreenImage Screen{};
+  std::array<std::uint32_t, 16> Colours{};
+  bool Blank = false;
+  bool Blinking = false;       // a blinking cell shows ink
+  bool BlinkVisible = true;
+  bool CursorShown = false;
+  bool CursorVisible = true;
+  int CursorColumn = 0, CursorRow = 0;
+  friend bool operator==(const PictureInputs&, const PictureInputs&) = default;
+};
+
+struct WindowState {
+  bool Started = false;
+  bool FourThree = false;
+  SDL_Window* Window = nullptr;
+  SDL_Renderer* Renderer = nullptr;
+  SDL_Texture* Texture = nullptr;
+  Uint32 WakeEvent = 0;       // sent by the break watcher
+  Nanoseconds Epoch = 0;      // the blink counters' start
+  display::WaitTimeline Timeline;
+  PictureInputs Shown;
+  PictureInputs Wanted;
+  bool HaveShown = false;     // the texture holds the picture of Shown
+  bool Damaged = true;        // the window needs the picture presented again
+  display::DacPalette Dac{};
+  vga::Frame Picture{};
+  std::array<bool, 256> Inked{};  // characters with at least one dot
+  // Keys as the BIOS buffer holds them, oldest first.
+  std::array<Key, KeyRoom> Keys{};
+  std::size_t FirstKey = 0, KeyCount = 0;
+  bool SkipText = false;      // the key just pressed was delivered: its text is no second key
+  bool Ending = false;        // the program has ended: the last screen stays until a key
+  bool Closing = false;       // the key or close request that ends the last screen came
+  std::array<char, PATH_MAX + 1> Path{};
+  std::size_t PathLength = 0;
+  Counters Counts;
+};
+
+WindowState Win;
+
+// Read by the break watcher's thread.
+std::atomic<bool> HandedOver{false};
+
+Nanoseconds Now() {
+  timespec Time{};
+  clock_gettime(CLOCK_MONOTONIC, &Time);
+  return Time.tv_sec * 1'000'000'000LL + Time.tv_nsec;
+}
+
+[[noreturn]] void Fail(const char* What) {
+  std::fprintf(stderr, "lantern: cannot open a window: %s: %s\n", What, SDL_GetError());
+  std::_Exit(1);
+}
+
+// Ctrl-C typed where the program was started (or sent by kill) is the
+// program's break, as in a terminal. SDL cannot be woken from a signal handler,
+// so the signal is taken by a thread of its own, which sets the break flag and
+// wakes the event wait.
+void* WatchBreak(void*) {
+  sigset_t Watched;
+  sigemptyset(&Watched);
+  sigaddset(&Watched, SIGINT);
+  for (;;) {
+    int Signal = 0;
+    if (sigwait(&Watched, &Signal) != 0 || HandedOver) continue;  // a child runs: the break is its own
+    display::SignalBreak();
+    SDL_Event Wake{};
+    Wake.type = Win.WakeEvent;
+    SDL_PushEvent(&Wake);
+  }
+  return nullptr;
+}
+
+void StartBreakWatcher() {
+  sigset_t Watched;
+  sigemptyset(&Watched);
+  sigaddset(&Watched, SIGINT);
+  // Blocked in every thread, SDL's included, so that only the watcher takes it.
+  pthread_sigmask(SIG_BLOCK, &Watched, nullptr);
+  pthread_t Watcher;
+  if (pthread_create(&Watcher, nullptr, WatchBreak, nullptr) == 0) pthread_detach(Watcher);
+}
+
+// The largest whole-number scale whose window fits on the display.
+int FirstScale(int PictureRows) {
+  SDL_Rect Usable{};
+  if (SDL_GetDisplayUsableBounds(0, &Usable) != 0) return 1;
+  int Scale = std::min(Usable.w / PictureWidth, (Usable.h - DecorationRoom) / PictureRows);
+  return std::max(Scale, 1);
+}
+
+void FillInked() {
+  for (int Character = 0; Character < 256; ++Character) {
+    const vga::GlyphRows& Rows = vga::CharacterGenerator[static_cast<std::size_t>(Character)];
+    Win.Inked[static_cast<std::size_t>(Character)] =
+        std::any_of(Rows.begin(), Rows.end(), [](std::uint8_t Row) { return Row != 0; });
+  }
+}
+
+// The inputs of the picture the card draws now.
+void TakeInputs(const vga::TextModeState& State, PictureInputs& In) {
+  In.Blank = State.DisplayBlank;
+  if (In.Blank) {
+    In = PictureInputs{};
+    In.Blank = true;
+    return;
+  }
+  In.Screen = *State.Screen;
+  for (std::size_t Colour = 0; Colour < 16; ++Colour)
+    In.Colours[Colour] = vga::ColourOf((*State.Dac)[State.PaletteRegisters[Colour]]);
+  In.Blinking = false;
+  for (std::size_t Cell = 0; Cell < In.Screen.size() && !In.Blinking; Cell += 2) {
+    std::uint8_t Attribute = In.Screen[Cell + 1];
+    In.Blinking = (Attribute & 0x80) != 0 && Win.Inked[In.Screen[Cell]] &&
+                  In.Colours[Attribute & 15] != In.Colours[(Attribute >> 4) & 7];
+  }
+  In.BlinkVisible = !In.Blinking || State.BlinkVisible;
+  In.CursorShown = State.CursorShown && State.CursorColumn >= 1 && State.CursorColumn <= display::ScreenColumns &&
+                   State.CursorRow >= 1 && State.CursorRow <= display::ScreenRows;
+  In.CursorVisible = !In.CursorShown || State.CursorVisible;
+  In.CursorColumn = In.CursorShown ? State.CursorColumn : 0;
+  In.CursorRow = In.CursorShown ? State.CursorRow : 0;
+}
+
+void Present() {
+  int Width = 0, Height = 0;
+  SDL_GetRendererOutputSize(Win.Renderer, &Width, &Height);
+  Placement Place = PlacePicture(Width, Height, Win.FourThree);
+  SDL_Rect Target{Place.X, Place.Y, Place.Width, Place.Height};
+  SDL_SetRenderDrawColor(Win.Renderer, 0, 0, 0, 255);
+  SDL_RenderClear(Win.Renderer);
+  SDL_RenderCopy(Win.Renderer, Win.Texture, nullptr, &Target);
+  SDL_RenderPresent(Win.Renderer);
+  ++Win.Counts.Presented;
+}
+
+// When the picture next changes by itself (a blink or cursor phase), as a
+// point of the monotonic clock; 0 when it never does.
+Nanoseconds NextPictureChange() {
+  if (!Win.HaveShown) return 0;
+  Nanoseconds Since = vga::NextPhaseChange(Now() - Win.Epoch, Win.Shown.Blinking, Win.Shown.CursorShown);
+  return Since == vga::NoPhaseChange ? 0 : Win.Epoch + Since;
+}
+
+void ToggleFullScreen() {
+  bool Full = (SDL_GetWindowFlags(Win.Window) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(Win.Window, Full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(Full ? SDL_ENABLE : SDL_DISABLE);
+  Win.Damaged = true;
+}
+
+void CloseWindow() {
+  if (Win.Texture != nullptr) SDL_DestroyTexture(Win.Texture);
+  if (Win.Renderer != nullptr) SDL_DestroyRenderer(Win.Renderer);
+  if (Win.Window != nullptr) SDL_DestroyWindow(Win.Window);
+  Win.Texture = nullptr;
+  Win.Renderer = nullptr;
+  Win.Window = nullptr;
+  SDL_Quit();
+}
+
+// The window closed under the running program: the end a hang-up of the
+// terminal is, at once and with none of the program's closing steps, so
+// extracted files stay where they are.
+[[noreturn]] void EndByHangUp() {
+  CloseWindow();
+  signal(SIGHUP, SIG_DFL);
+  sigset_t Unblock;
+  sigemptyset(&Unblock);
+  sigaddset(&Unblock, SIGHUP);
+  pthread_sigmask(SIG_UNBLOCK, &Unblock, nullptr);
+  raise(SIGHUP);
+  std::_Exit(128 + SIGHUP);
+}
+
+void CloseRequested() {
+  if (Win.Ending) {
+    Win.Closing = true;
+    return;
+  }
+  EndByHangUp();
+}
+
+void Queue(std::optional<Key> Pressed) {
+  if (!Pressed || Win.KeyCount == Win.Keys.size()) return;  // a full buffer drops the key, as the BIOS does
+  Win.Keys[(Win.FirstKey + Win.KeyCount++) % Win.Keys.size()] = *Pressed;
+}
+
+std::uint8_t ModifiersOf(Uint16 Held) {
+  std::uint8_t Modifiers = 0;
+  if ((Held & KMOD_SHIFT) != 0) Modifiers |= keys::ModShift;
+  if ((Held & KMOD_ALT) != 0) Modifiers |= keys::ModAlt;
+  if ((Held & KMOD_CTRL) != 0) Modifiers |= keys::ModCtrl;
+  return Modifiers;
+}
+
+bool IsModifier(SDL_Keycode Symbol) {
+  switch (Symbol) {
+    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
+    case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct NamedSymbol {
+  SDL_Keycode Symbol;
+  keys::NamedKey Key;
+};
+constexpr NamedSymbol NamedSymbols[] = {
+    {SDLK_F1, keys::NamedKey::F1},         {SDLK_F2, keys::NamedKey::F2},
+    {SDLK_F3, keys::NamedKey::F3},         {SDLK_F4, keys::NamedKey::F4},
+    {SDLK_F5, keys::NamedKey::F5},         {SDLK_F6, keys::NamedKey::F6},
+    {SDLK_F7, keys::NamedKey::F7},         {SDLK_F8, keys::NamedKey::F8},
+    {SDLK_F9, keys::NamedKey::F9},         {SDLK_F10, keys::NamedKey::F10},
+    {SDLK_F12, keys::NamedKey::F12},       {SDLK_HOME, keys::NamedKey::Home},
+    {SDLK_UP, keys::NamedKey::Up},         {SDLK_PAGEUP, keys::NamedKey::PgUp},
+    {SDLK_LEFT, keys::NamedKey::Left},     {SDLK_RIGHT, keys::NamedKey::Right},
+    {SDLK_END, keys::NamedKey::End},       {SDLK_DOWN, keys::NamedKey::Down},
+    {SDLK_PAGEDOWN, keys::NamedKey::PgDn}, {SDLK_INSERT, keys::NamedKey::Insert},
+    {SDLK_DELETE, keys::NamedKey::Delete}, {SDLK_RETURN, keys::NamedKey::Enter},
+    {SDLK_KP_ENTER, keys::NamedKey::KeypadEnter}, {SDLK_ESCAPE, keys::NamedKey::Escape},
+    {SDLK_BACKSPACE, keys::NamedKey::Backspace},  {SDLK_TAB, keys::NamedKey::Tab},
+};
+
+// Without Num Lock the keypad is a second set of cursor keys.
+struct KeypadKey {
+  SDL_Scancode Code;
+  keys::NamedKey Key;
+};
+constexpr KeypadKey KeypadKeys[] = {
+    {SDL_SCANCODE_KP_7, keys::NamedKey::Home},   {SDL_SCANCODE_KP_8, keys::NamedKey::Up},
+    {SDL_SCANCODE_KP_9, keys::NamedKey::PgUp},   {SDL_SCANCODE_KP_4, keys::NamedKey::Left},
+    {SDL_SCANCODE_KP_5, keys::NamedKey::Centre}, {SDL_SCANCODE_KP_6, keys::NamedKey::Right},
+    {SDL_SCANCODE_KP_1, keys::NamedKey::End},    {SDL_SCANCODE_KP_2, keys::NamedKey::Down},
+    {SDL_SCANCODE_KP_3, keys::NamedKey::PgDn},   {SDL_SCANCODE_KP_0, keys::NamedKey::Insert},
+    {SDL_SCANCODE_KP_PERIOD, keys::NamedKey::Delete},
+};
+
+std::optional<keys::NamedKey> NamedKeyOf(const SDL_Keysym& Pressed) {
+  for (const NamedSymbol& Each : NamedSymbols)
+    if (Each.Symbol == Pressed.sym) return Each.Key;
+  if ((Pressed.mod & KMOD_NUM) == 0) {
+    for (const KeypadKey& Each : KeypadKeys)
+      if (Each.Code == Pressed.scancode) return Each.Key;
+  }
+  return std::nullopt;
+}
+
+// Named keys, Alt and Ctrl combinations and the window's own keys come from
+// the key press; the characters typed come from the text event that follows
+// it, unless the press already gave the key.
+void TakeKeyDown(const SDL_KeyboardEvent& Press) {
+  Win.SkipText = false;
+  const SDL_Keysym& Pressed = Press.keysym;
+  if (IsModifier(Pressed.sym)) return;
+  const bool Alt = (Pressed.mod & KMOD_ALT) != 0, Ctrl = (Pressed.mod & KMOD_CTRL) != 0;
+  const bool Enter = Pressed.sym == SDLK_RETURN || Pressed.sym == SDLK_KP_ENTER;
+  if (Pressed.sym == SDLK_F11 || (Alt && Enter)) {
+    Win.SkipText = true;
+    if (Press.repeat == 0) ToggleFullScreen();
+    return;
+  }
+  if (Win.Ending) {
+    if (Press.repeat == 0) Win.Closing = true;
+    return;
+  }
+  if (Ctrl && !Alt && (Pressed.sym == SDLK_c || Pressed.sym == SDLK_PAUSE || Pressed.scancode == SDL_SCANCODE_PAUSE)) {
+    Win.SkipText = true;
+    display::SignalBreak();  // Ctrl-Break
+    return;
+  }
+  const std::uint8_t Modifiers = ModifiersOf(Pressed.mod);
+  if (std::optional<keys::NamedKey> Named = NamedKeyOf(Pressed)) {
+    Win.SkipText = true;
+    Queue(keys::PcKeyOf(*Named, Modifiers));
+    return;
+  }
+  // Alt or Ctrl with a character key: the keyboard service's own codes. Both
+  // together are left to the text, which is how AltGr types on many layouts.
+  if (Alt != Ctrl) {
+    Win.SkipText = true;
+    if (Pressed.sym >= ' ' && Pressed.sym < 0x7F) {
+      auto Character = static_cast<std::uint8_t>(Pressed.sym);
+      if ((Pressed.mod & KMOD_SHIFT) != 0 && Character >= 'a' && Character <= 'z') Character -= 32;
+      Queue(keys::PcKeyOfCharacter(Character, Modifiers));
+    }
+  }
+}
+
+// Typed characters in UTF-8, each as its code page 437 byte; characters the
+// code page lacks are not typed.
+void TakeText(const char* Text) {
+  if (Win.SkipText || Win.Ending) {
+    Win.SkipText = false;
+    return;
+  }
+  const auto* Byte = reinterpret_cast<const unsigned char*>(Text);
+  while (*Byte != 0) {
+    char32_t Code = *Byte;
+    int Follow = Code >= 0xF0 ? 3 : Code >= 0xE0 ? 2 : Code >= 0xC0 ? 1 : 0;
+    if (Follow > 0) Code &= 0x3Fu >> Follow;
+    ++Byte;
+    for (; Follow > 0 && (*Byte & 0xC0) == 0x80; --Follow, ++Byte) Code = (Code << 6) | (*Byte & 0x3Fu);
+    if (Follow > 0) continue;  // cut short: not a character
+    std::uint8_t Character = terminal::Cp437Of(Code);
+    if (Character != 0) Queue(keys::PcKeyOfCharacter(Character, 0));
+  }
+}
+
+void Handle(const SDL_Event& Event) {
+  switch (Event.type) {
+    case SDL_QUIT:
+      CloseRequested();
+      break;
+    case SDL_WINDOWEVENT:
+      if (Event.window.event == SDL_WINDOWEVENT_CLOSE) CloseRequested();
+      // Whatever else happened to the window, it may have lost its content.
+      Win.Damaged = true;
+      break;
+    case SDL_KEYDOWN:
+      TakeKeyDown(Event.key);
+      break;
+    case SDL_TEXTINPUT:
+      TakeText(Event.text.text);
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      Win.HaveShown = false;
+      Win.Damaged = true;
+      break;
+    default:
+      if (Event.type == Win.WakeEvent && Win.Ending) Win.Closing = true;
+      break;
+  }
+}
+
+// Blocks until an event comes, the picture changes by itself or Deadline (0:
+// none) passes, then handles every event there is.
+void Sleep(Nanoseconds Deadline) {
+  Nanoseconds Until = Deadline;
+  Nanoseconds Change = NextPictureChange();
+  if (Change != 0 && (Until == 0 || Change < Until)) Until = Change;
+  int Timeout = -1;
+  if (Until != 0) {
+    Nanoseconds Left = Until - Now();
+    Timeout = Left <= 0 ? 0 : static_cast<int>((Left + Millisecond - 1) / Millisecond);
+  }
+  SDL_Event Event;
+  bool Came = SDL_WaitEventTimeout(&Event, Timeout) == 1;
+  if (Timeout != 0) ++Win.Counts.WakeUps;
+  if (!Came) return;
+  Handle(Event);
+  while (SDL_PollEvent(&Event) == 1) Handle(Event);
+}
+
+// Handles the events already there, without waiting.
+void HandlePending() {
+  SDL_Event Event;
+  while (SDL_PollEvent(&Event) == 1) Handle(Event);
+}
+
+bool TakeOption(std::string_view Option) {
+  if (Option == "--aspect=4:3") {
+    Win.FourThree = true;
+    return true;
+  }
+  return false;
+}
+
+std::string_view OptionHelp() { return "  --aspect=4:3       in a window, the 4:3 picture of a VGA monitor"; }
+
+void Start() {
+  if (Win.Started) return;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_APP_NAME, Title);
+  StartBreakWatcher();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("SDL_Init");
+  const int PictureRows = Win.FourThree ? FourThreeHeight : PictureHeight;
+  const int Scale = FirstScale(PictureRows);
+  Win.Window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, PictureWidth * Scale,
+                                PictureRows * Scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (Win.Window == nullptr) Fail("SDL_CreateWindow");
+  SDL_SetWindowMinimumSize(Win.Window, PictureWidth, PictureRows);
+  Win.Renderer = SDL_CreateRenderer(Win.Window, -1, 0);
+  if (Win.Renderer == nullptr) Fail("SDL_CreateRenderer");
+  Win.Texture = SDL_CreateTexture(Win.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, PictureWidth,
+                                  PictureHeight);
+  if (Win.Texture == nullptr) Fail("SDL_CreateTexture");
+  SDL_SetTextureScaleMode(Win.Texture, SDL_ScaleModeNearest);
+  Win.WakeEvent = SDL_RegisterEvents(1);
+  SDL_StartTextInput();
+  FillInked();
+  Win.Epoch = Now();
+  Win.Started = true;
+}
+
+// The screen already holds every character written; the window shows it.
+void TextOutput(std::uint8_t) {}
+void ScreenCleared() {}
+
+Key WaitForKey() {
+  Win.Timeline.Restart();
+  for (;;) {
+    if (display::BreakPending()) return {0, 0};
+    Show();
+    if (Win.KeyCount > 0) {
+      Key Next = Win.Keys[Win.FirstKey];
+      Win.FirstKey = (Win.FirstKey + 1) % Win.Keys.size();
+      --Win.KeyCount;
+      return Next;
+    }
+    Sleep(0);
+  }
+}
+
+void Wait(std::uint16_t Milliseconds) {
+  Show();
+  Nanoseconds Deadline = Win.Timeline.Next(Now(), Milliseconds * Millisecond);
+  while (Now() < Deadline) {
+    Sleep(Deadline);
+    Show();
+  }
+}
+
+void DiscardKeys() {
+  if (Win.Started) HandlePending();
+  Win.KeyCount = 0;
+}
+
+// A window has no speaker of its own.
+void Beep() {}
+
+// The next Show compares the colours with those shown.
+void DacWritten(std::uint8_t) {}
+
+std::string_view ProgramPath() {
+  if (Win.PathLength == 0) {
+    ssize_t Length = ::readlink("/proc/self/exe", Win.Path.data(), Win.Path.size() - 1);
+    if (Length > 0) Win.PathLength = static_cast<std::size_t>(Length);
+  }
+  return {Win.Path.data(), Win.PathLength};
+}
+
+// Nothing is handed to the child: it runs without the window, which keeps its
+// last frame, and keys typed meanwhile wait in SDL's queue.
+void SwapHandlers() {
+  if (!Win.Started) return;
+  if (!HandedOver) {
+    Show();
+    HandedOver = true;
+    return;
+  }
+  HandedOver = false;
+  Win.Timeline.Restart();
+}
+
+// The last screen stays as it stayed on the monitor, until a key pressed after
+// it or a request to close the window.
+[[noreturn]] void EndProgram(int ExitCode) {
+  if (Win.Started) {
+    Show();
+    HandlePending();
+    Win.Ending = true;
+    Win.KeyCount = 0;
+    while (!Win.Closing) {
+      Sleep(0);
+      Show();
+    }
+    CloseWindow();
+  }
+  std::exit(ExitCode);
+}
+
+}  // namespace
+
+constexpr platform::Backend Backend = {
+    .TakeOption = TakeOption,
+    .OptionHelp = OptionHelp,
+    .Start = Start,
+    .TextOutput = TextOutput,
+    .ScreenCleared = ScreenCleared,
+    .WaitForKey = WaitForKey,
+    .Wait = Wait,
+    .DiscardKeys = DiscardKeys,
+    .Beep = Beep,
+    .DacWritten = DacWritten,
+    .ProgramPath = ProgramPath,
+    .SwapHandlers = SwapHandlers,
+    .EndProgram = EndProgram,
+};
+
+void Show() {
+  if (!Win.Started) return;
+  vga::TextModeState State = vga::ConsoleTextMode(Win.Dac, Now() - Win.Epoch);
+  TakeInputs(State, Win.Wanted);
+  if (!Win.HaveShown || !(Win.Wanted == Win.Shown)) {
+    vga::Rasterise(State, Win.Picture);
+    SDL_UpdateTexture(Win.Texture, nullptr, Win.Picture.data(), PictureWidth * 4);
+    Win.Shown = Win.Wanted;
+    Win.HaveShown = true;
+    Win.Damaged = true;
+    ++Win.Counts.Rasterised;
+  }
+  if (Win.Damaged) {
+    Win.Damaged = false;
+    Present();
+  }
+}
+
+Placement PlacePicture(int Width, int Height, bool FourThree) {
+  const int Rows = FourThree ? FourThreeHeight : PictureHeight;
+  int Scale = std::min(Width / PictureWidth, Height / Rows);
+  Placement Place;
+  if (Scale >= 1) {
+    Place.Width = PictureWidth * Scale;
+    Place.Height = Rows * Scale;
+  } else if (Width * Rows <= Height * PictureWidth) {
+    // Too small for the picture at its size: as large as it fits.
+    Place.Width = Width;
+    Place.Height = Width * Rows / PictureWidth;
+  } else {
+    Place.Height = Height;
+    Place.Width = Height * PictureWidth / Rows;
+  }
+  Place.X = (Width - Place.Width) / 2;
+  Place.Y = (Height - Place.Height) / 2;
+  return Place;
+}
+
+void DrawableSize(int& Width, int& Height) {
+  Width = Height = 0;
+  if (Win.Renderer != nullptr) SDL_GetRendererOutputSize(Win.Renderer, &Width, &Height);
+}
+
+bool ReadPicture(std::uint32_t* Pixels, int Width, int Height) {
+  if (Win.Renderer == nullptr) return false;
+  SDL_Rect Whole{0, 0, Width, Height};
+  if (SDL_RenderReadPixels(Win.Renderer, &Whole, SDL_PIXELFORMAT_ARGB8888, Pixels, Width * 4) != 0) return false;
+  for (int i = 0; i < Width * Height; ++i) Pixels[i] |= 0xFF000000u;
+  return true;
+}
+
+const Counters& Statistics() { return Win.Counts; }
+
+}  // namespace window
