@@ -3,4 +3,6 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$top/scripts/setup.sh" all
+# Tests that need a tool the set-up installs fail instead of skipping when it is missing.
+export LANTERN_TESTS_FROM_SCRIPTS=1
 ctest --test-dir "$top/${LANTERN_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" </dev/null

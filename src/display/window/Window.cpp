@@ -382,6 +382,15 @@ void Handle(const SDL_Event& Event) {
   }
 }
 
+// Handles the events already there, without waiting. A key press and the
+// text it types are queued together, so text that comes later is typed on
+// its own (pasted, or from an input method) and never skipped.
+void HandlePending() {
+  SDL_Event Event;
+  while (SDL_PollEvent(&Event) == 1) Handle(Event);
+  Win.SkipText = false;
+}
+
 // Blocks until an event comes, the picture changes by itself or Deadline (0:
 // none) passes, then handles every event there is.
 void Sleep(Nanoseconds Deadline) {
@@ -398,13 +407,7 @@ void Sleep(Nanoseconds Deadline) {
   if (Timeout != 0) ++Win.Counts.WakeUps;
   if (!Came) return;
   Handle(Event);
-  while (SDL_PollEvent(&Event) == 1) Handle(Event);
-}
-
-// Handles the events already there, without waiting.
-void HandlePending() {
-  SDL_Event Event;
-  while (SDL_PollEvent(&Event) == 1) Handle(Event);
+  HandlePending();
 }
 
 bool TakeOption(std::string_view Option) {

@@ -1,0 +1,223 @@
+// The reader as built, in a window on a virtual X server (Xvfb): keys typed
+// with xdotool, the window taken with xwd and compared pixel for pixel with the
+// VGA picture of the screens the same visit shows on the headless platform.
+// Skipped where Xvfb, xdotool or xwd are missing, except when run by the
+// project's scripts, which install them.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/window/WindowSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using visits::Press;
+
+bool Installed(const char* Program) {
+  return std::system((std::string("command -v ") + Program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A virtual X server on a display number of its own choosing.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int Ready[2];
+    if (pipe(Ready) != 0) return;
+    Server = fork();
+    if (Server == 0) {
+      close(Ready[0]);
+      std::string Fd = std::to_string(Ready[1]);
+      int Empty = open("/dev/null", O_RDWR);
+      dup2(Empty, STDOUT_FILENO);
+      dup2(Empty, STDERR_FILENO);
+      execlp("Xvfb", "Xvfb", "-displayfd", Fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(Ready[1]);
+    // Xvfb writes the display's number once it takes connections.
+    pollfd Wait{Ready[0], POLLIN, 0};
+    char Number[16] = {};
+    if (poll(&Wait, 1, 10000) == 1 && read(Ready[0], Number, sizeof Number - 1) > 0) Name = ":" + std::to_string(std::atoi(Number));
+    close(Ready[0]);
+  }
+  ~VirtualDisplay() {
+    if (Server <= 0) return;
+    kill(Server, SIGTERM);
+    waitpid(Server, nullptr, 0);
+  }
+  bool Up() const { return !Name.empty(); }
+
+  // Runs an X client's command line on this display; its standard output.
+  std::string Run(const std::string& Command) const {
+    std::string Output;
+    std::FILE* Pipe = popen(("DISPLAY=" + Name + " " + Command + " 2>/dev/null").c_str(), "r");
+    if (Pipe == nullptr) return Output;
+    char Buffer[256];
+    while (std::fgets(Buffer, sizeof Buffer, Pipe) != nullptr) Output += Buffer;
+    pclose(Pipe);
+    return Output;
+  }
+
+  std::string Name;
+
+ private:
+  pid_t Server = -1;
+};
+
+// The window's pixels from an XWD file as 0xFFRRGGBB; empty when unreadable.
+std::vector<std::uint32_t> ReadXwd(const std::string& Path, int& Width, int& Height) {
+  std::vector<std::uint8_t> File;
+  try {
+    File = windowtest::ReadBytes(Path);
+  } catch (const std::exception&) {
+    return {};
+  }
+  if (File.size() < 100) return {};
+  auto Field = [&File](int Index) {
+    const std::uint8_t* At = &File[static_cast<std::size_t>(Index * 4)];
+    return std::uint32_t{At[0]} << 24 | std::uint32_t{At[1]} << 16 | std::uint32_t{At[2]} << 8 | At[3];
+  };
+  const std::uint32_t HeaderSize = Field(0), BitsPerPixel = Field(11), BytesPerLine = Field(12), LsbFirst = Field(7) == 0;
+  const std::uint32_t RedMask = Field(14), GreenMask = Field(15), BlueMask = Field(16), Colours = Field(19);
+  Width = static_cast<int>(Field(4));
+  Height = static_cast<int>(Field(5));
+  const std::size_t Start = HeaderSize + Colours * 12;
+  if (BitsPerPixel != 32 || File.size() < Start + static_cast<std::size_t>(Height) * BytesPerLine) return {};
+  auto Channel = [](std::uint32_t Pixel, std::uint32_t Mask) {
+    while (Mask != 0 && (Mask & 1) == 0) {
+      Mask >>= 1;
+      Pixel >>= 1;
+    }
+    return Pixel & Mask;
+  };
+  std::vector<std::uint32_t> Pixels;
+  for (int Y = 0; Y < Height; ++Y) {
+    for (int X = 0; X < Width; ++X) {
+      const std::uint8_t* At = &File[Start + static_cast<std::size_t>(Y) * BytesPerLine + static_cast<std::size_t>(X) * 4];
+      std::uint32_t Pixel = LsbFirst ? (std::uint32_t{At[3]} << 24 | std::uint32_t{At[2]} << 16 |
+                                        std::uint32_t{At[1]} << 8 | At[0])
+                                     : (std::uint32_t{At[0]} << 24 | std::uint32_t{At[1]} << 16 |
+                                        std::uint32_t{At[2]} << 8 | At[3]);
+      Pixels.push_back(0xFF000000u | Channel(Pixel, RedMask) << 16 | Channel(Pixel, GreenMask) << 8 |
+                       Channel(Pixel, BlueMask));
+    }
+  }
+  return Pixels;
+}
+
+class Xvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* Program : {"Xvfb", "xdotool", "xwd"}) {
+      if (Installed(Program)) continue;
+      if (std::getenv("LANTERN_TESTS_FROM_SCRIPTS") != nullptr) FAIL() << Program << " is not installed";
+      GTEST_SKIP() << Program << " is not installed (scripts/setup.sh installs it)";
+    }
+    std::string Missing;
+    if (!windowtest::CopyIssue(Issue.Path(), Missing) || !windowtest::CopyIssue(Headless.Path(), Missing))
+      GTEST_SKIP() << "the issue is not built: " << Missing;
+    Display = std::make_unique<VirtualDisplay>();
+    ASSERT_TRUE(Display->Up()) << "Xvfb did not start";
+  }
+  void TearDown() override {
+    if (Reader > 0) windowtest::AwaitExit(Reader, 0);
+  }
+
+  // Starts the reader in the copied issue on the virtual display; the
+  // window's id once it is there.
+  std::string StartReader(const std::vector<std::string>& Arguments) {
+    std::vector<std::string> Command = {Issue / "lantern"};
+    Command.insert(Command.end(), Arguments.begin(), Arguments.end());
+    Reader = windowtest::Spawn(Command, Issue.Path().string(),
+                               {"DISPLAY=" + Display->Name, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_RENDER_DRIVER="});
+    std::string Id = Display->Run("timeout 10 xdotool search --sync --name '^Lantern'");
+    while (!Id.empty() && (Id.back() == '\n' || Id.back() == ' ')) Id.pop_back();
+    if (Id.find('\n') != std::string::npos) Id.erase(Id.find('\n'));
+    return Id;
+  }
+
+  // Takes the window until it shows State, for up to Seconds; what still
+  // differed when it did not.
+  std::string AwaitPicture(const std::string& Window, const windowtest::ConsoleState& State, double Seconds = 20) {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
+    std::string Differences = "no picture taken";
+    const std::string Shot = Issue / "shot.xwd";
+    while (std::chrono::steady_clock::now() < Deadline) {
+      Display->Run("xwd -silent -id " + Window + " -out '" + Shot + "'");
+      int Width = 0, Height = 0;
+      std::vector<std::uint32_t> Pixels = ReadXwd(Shot, Width, Height);
+      if (Width != 720 || Height != 400) {
+        Differences = "the window is " + std::to_string(Width) + "x" + std::to_string(Height);
+      } else {
+        Differences = windowtest::PictureDifferences(State, Pixels.data());
+        if (Differences.empty()) return {};
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return Differences;
+  }
+
+  void Type(const std::string& Window, const std::string& Keys) {
+    Display->Run("xdotool windowfocus --sync " + Window + " key " + Keys);
+  }
+
+  support::TempDirectory Issue, Headless;
+  std::unique_ptr<VirtualDisplay> Display;
+  pid_t Reader = -1;
+};
+
+TEST_F(Xvfb, TheReaderAsBuiltShowsItsScreensInAWindow) {
+  constexpr visits::Step Visit[] = {{Press::Enter}, {Press::LetterQ}, {Press::Space}};
+  const windowtest::Course Expected = windowtest::RunHeadless(Visit, Headless.Path().string(), Headless / "lantern");
+  ASSERT_EQ(Expected.KeyReads.size(), 2u);
+
+  const std::string Window = StartReader({"--window"});
+  ASSERT_FALSE(Window.empty()) << "no window appeared";
+  EXPECT_EQ(AwaitPicture(Window, Expected.KeyReads[0]), "") << "the title screen";
+  Type(Window, "Return");
+  EXPECT_EQ(AwaitPicture(Window, Expected.KeyReads[1]), "") << "the main menu";
+  Type(Window, "q");
+  EXPECT_EQ(AwaitPicture(Window, Expected.End), "") << "the end screen";
+  // The end screen stays until a key.
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(waitpid(Reader, nullptr, WNOHANG), 0) << "the window closed by itself";
+  Type(Window, "space");
+  std::optional<int> Status = windowtest::AwaitExit(Reader, 10);
+  Reader = -1;
+  ASSERT_TRUE(Status && WIFEXITED(*Status)) << "the reader did not end";
+  EXPECT_EQ(WEXITSTATUS(*Status), 0);
+}
+
+TEST_F(Xvfb, WithoutATerminalTheReaderOpensAWindowWhereCtrlCBreaks) {
+  constexpr visits::Step Visit[] = {{Press::CtrlC}, {Press::Space}};
+  const windowtest::Course Expected = windowtest::RunHeadless(Visit, Headless.Path().string(), Headless / "lantern");
+  ASSERT_EQ(Expected.ExitCode, 255);
+
+  // No --window: its input is not a terminal, and a display is there.
+  const std::string Window = StartReader({});
+  ASSERT_FALSE(Window.empty()) << "no window appeared";
+  EXPECT_EQ(AwaitPicture(Window, Expected.KeyReads[0]), "") << "the title screen";
+  Type(Window, "ctrl+c");
+  EXPECT_EQ(AwaitPicture(Window, Expected.End), "") << "the break line";
+  Type(Window, "space");
+  std::optional<int> Status = windowtest::AwaitExit(Reader, 10);
+  Reader = -1;
+  ASSERT_TRUE(Status && WIFEXITED(*Status)) << "the reader did not end";
+  EXPECT_EQ(WEXITSTATUS(*Status), 255);
+}
+
+}  // namespace
