@@ -77,9 +77,6 @@ void PushKey(SDL_Keycode Symbol, SDL_Scancode Code, Uint16 Modifiers = KMOD_NONE
     std::snprintf(Typed.text.text, sizeof Typed.text.text, "%s", Text);
     Push(Typed);
   }
-  Event.type = SDL_KEYUP;
-  Event.key.state = SDL_RELEASED;
-  Push(Event);
 }
 
 // What the user does, as the window system reports it.

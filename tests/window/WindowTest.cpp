@@ -17,6 +17,7 @@
 #include "display/Display.h"
 #include "display/vga/Vga.h"
 #include "display/window/Window.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/Headless.h"
 
 namespace platform {
@@ -275,6 +276,24 @@ TEST_F(Window, DrawsAgainOnlyWhenThePictureChanges) {
   window::Show();
   EXPECT_EQ(Drawn(), 3u);
   EXPECT_EQ(Presented(), 3u);
+}
+
+// The backend's own work between frames: events taken, keys decoded and
+// queued, waits on the timeline. (Drawing a frame is SDL's renderer, which
+// keeps a few blocks of its own for each copy it blits.)
+TEST_F(Window, KeyReadsAndWaitsAllocateNothing) {
+  DrawCard();
+  window::Show();
+  const std::vector<SDL_Event> Typed = {KeyDown(SDLK_a), Text("a"), KeyDown(SDLK_x, KMOD_LALT), Text("x"),
+                                        Text("é"), KeyDown(SDLK_PAGEDOWN)};
+  // Once through first: SDL's event queue grows to the events in flight, then reuses its entries.
+  KeysFrom(Typed);
+  window::Backend.Wait(2);
+  Push(Typed);
+  allocations::Watch Watch;
+  for (int Step = 0; Step < 8; ++Step) window::Backend.Wait(2);
+  for (Key Expected : {Key{'a', 0}, Key{0, 45}, Key{0x82, 0}, Key{0, 81}}) EXPECT_EQ(window::Backend.WaitForKey(), Expected);
+  EXPECT_EQ(Watch.Made(), 0u);
 }
 
 TEST_F(Window, BlinkingTextIsDrawnOncePerBlinkPhase) {

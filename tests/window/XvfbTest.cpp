@@ -48,10 +48,13 @@ class VirtualDisplay {
       _exit(127);
     }
     close(Ready[1]);
-    // Xvfb writes the display's number once it takes connections.
+    // Xvfb writes the display's number once it takes connections, and fails
+    // if the line cannot be written whole: read up to its end.
+    std::string Number;
     pollfd Wait{Ready[0], POLLIN, 0};
-    char Number[16] = {};
-    if (poll(&Wait, 1, 10000) == 1 && read(Ready[0], Number, sizeof Number - 1) > 0) Name = ":" + std::to_string(std::atoi(Number));
+    char Byte = 0;
+    while (poll(&Wait, 1, 10000) == 1 && read(Ready[0], &Byte, 1) == 1 && Byte != '\n') Number += Byte;
+    if (Byte == '\n' && !Number.empty()) Name = ":" + Number;
     close(Ready[0]);
   }
   ~VirtualDisplay() {

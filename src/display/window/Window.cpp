@@ -361,9 +361,18 @@ void Handle(const SDL_Event& Event) {
       CloseRequested();
       break;
     case SDL_WINDOWEVENT:
-      if (Event.window.event == SDL_WINDOWEVENT_CLOSE) CloseRequested();
-      // Whatever else happened to the window, it may have lost its content.
-      Win.Damaged = true;
+      switch (Event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          CloseRequested();
+          break;
+        case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: case SDL_WINDOWEVENT_MAXIMIZED: case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          Win.Damaged = true;  // the window may have lost what it showed, or its size
+          break;
+        default:
+          break;
+      }
       break;
     case SDL_KEYDOWN:
       TakeKeyDown(Event.key);
@@ -439,6 +448,10 @@ void Start() {
   if (Win.Texture == nullptr) Fail("SDL_CreateTexture");
   SDL_SetTextureScaleMode(Win.Texture, SDL_ScaleModeNearest);
   Win.WakeEvent = SDL_RegisterEvents(1);
+  // The reader has no use for the mouse: its events would only wake the waits.
+  for (Uint32 Type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_FINGERDOWN,
+                      SDL_FINGERUP, SDL_FINGERMOTION, SDL_KEYUP})
+    SDL_EventState(Type, SDL_IGNORE);
   SDL_StartTextInput();
   FillInked();
   Win.Epoch = Now();
@@ -464,13 +477,15 @@ Key WaitForKey() {
   }
 }
 
+// A wait that is already due still takes the events that came, so that the
+// window answers while a late sequence catches up.
 void Wait(std::uint16_t Milliseconds) {
   Show();
   Nanoseconds Deadline = Win.Timeline.Next(Now(), Milliseconds * Millisecond);
-  while (Now() < Deadline) {
+  do {
     Sleep(Deadline);
     Show();
-  }
+  } while (Now() < Deadline);
 }
 
 void DiscardKeys() {
