@@ -5,7 +5,7 @@
 // OUT_DIR: the picture at every key read and at the end, and a record of the
 // picture and the DAC at every wait.
 //
-// SDL is put on its offscreen driver with the software renderer, so no real
+// SDL is put on its dummy driver with the software renderer, so no real
 // window opens and the pictures read back are exactly those presented.
 #include <SDL.h>
 
@@ -184,7 +184,7 @@ int main(int Count, char** Arguments) {
   if (Visit.Waits == nullptr) Fail("cannot write " + WaitPath);
   // The wait log must be complete when a close request kills the program.
   std::setvbuf(Visit.Waits, nullptr, _IONBF, 0);
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_RENDER_DRIVER", "software", 1);
   flow::RunProgram();
 }

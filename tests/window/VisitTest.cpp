@@ -1,5 +1,5 @@
 // The reader's own code on the window backend (the window_visit program, on
-// SDL's offscreen driver) against the same visit on the headless platform:
+// SDL's dummy driver) against the same visit on the headless platform:
 // every picture the window showed, at each key read, each wait of the fades
 // and the end, is the VGA picture of the screen the headless run had there.
 #include <gtest/gtest.h>

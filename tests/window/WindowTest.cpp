@@ -1,4 +1,4 @@
-// The window backend itself, on SDL's offscreen driver with the software
+// The window backend itself, on SDL's dummy driver with the software
 // renderer (set here, so that no real window opens even where a display is):
 // keys pushed as the window system's events come out as BIOS keys, the window
 // shows the card's picture and draws again only when it changed, waits keep
@@ -71,7 +71,7 @@ constexpr Key Sentinel = {0, 68};  // F10, which no case presses
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     headless::StartConsole();
     display::HideCursor();
@@ -194,7 +194,7 @@ TEST_F(Window, AltEnterAndF11SwitchFullScreenWithoutAKey) {
   EXPECT_NE(SDL_GetWindowFlags(Shown) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
   EXPECT_EQ(KeysFrom({KeyDown(SDLK_F11), Text("")}), std::vector<Key>{});
   EXPECT_EQ(SDL_GetWindowFlags(Shown) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
-  // The offscreen driver keeps the full screen's size; the tests after this want the first one.
+  // The dummy driver keeps the full screen's size; the tests after this want the first one.
   SDL_SetWindowSize(Shown, 720, 400);
   HandleEvents();
 }

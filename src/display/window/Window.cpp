@@ -167,13 +167,22 @@ void TakeInputs(const vga::TextModeState& State, PictureInputs& In) {
   In.CursorRow = In.CursorShown ? State.CursorRow : 0;
 }
 
+// Draws the picture and the black around it. Every pixel is drawn each time,
+// as a renderer's back buffer holds nothing certain after a present, but none
+// twice: the border is filled as four bands rather than under the picture.
 void Present() {
   int Width = 0, Height = 0;
   SDL_GetRendererOutputSize(Win.Renderer, &Width, &Height);
   Placement Place = PlacePicture(Width, Height, Win.FourThree);
-  SDL_Rect Target{Place.X, Place.Y, Place.Width, Place.Height};
+  const SDL_Rect Target{Place.X, Place.Y, Place.Width, Place.Height};
+  const int Right = Place.X + Place.Width, Bottom = Place.Y + Place.Height;
+  const SDL_Rect Border[] = {{0, 0, Width, Place.Y},
+                             {0, Bottom, Width, Height - Bottom},
+                             {0, Place.Y, Place.X, Place.Height},
+                             {Right, Place.Y, Width - Right, Place.Height}};
   SDL_SetRenderDrawColor(Win.Renderer, 0, 0, 0, 255);
-  SDL_RenderClear(Win.Renderer);
+  for (const SDL_Rect& Band : Border)
+    if (Band.w > 0 && Band.h > 0) SDL_RenderFillRect(Win.Renderer, &Band);
   SDL_RenderCopy(Win.Renderer, Win.Texture, nullptr, &Target);
   SDL_RenderPresent(Win.Renderer);
   ++Win.Counts.Presented;
@@ -443,7 +452,9 @@ void Start() {
   SDL_SetWindowMinimumSize(Win.Window, PictureWidth, PictureRows);
   Win.Renderer = SDL_CreateRenderer(Win.Window, -1, 0);
   if (Win.Renderer == nullptr) Fail("SDL_CreateRenderer");
-  Win.Texture = SDL_CreateTexture(Win.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, PictureWidth,
+  // The frame's pixels are 0xFFRRGGBB; taken without their alpha, the copy to
+  // the window is a plain copy rather than a blend.
+  Win.Texture = SDL_CreateTexture(Win.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, PictureWidth,
                                   PictureHeight);
   if (Win.Texture == nullptr) Fail("SDL_CreateTexture");
   SDL_SetTextureScaleMode(Win.Texture, SDL_ScaleModeNearest);

@@ -1,0 +1,70 @@
+// One fade step in the window: the 16 DAC entries of the text colours changed,
+// the frame rasterised, uploaded into the window's texture and presented, at
+// scale 1, 2 and 3, on the menu screen. The CPU time is the whole
+// process's, so that a renderer's own threads count too.
+//
+// SDL's driver and renderer are taken from the environment; without one, the
+// dummy driver with the software renderer, as in the tests:
+//   build/bench/window/window_fade_bench
+//   SDL_RENDER_DRIVER=opengl build/bench/window/window_fade_bench
+//   DISPLAY=:5 SDL_VIDEODRIVER=x11 build/bench/window/window_fade_bench   (under Xvfb :5)
+#include <benchmark/benchmark.h>
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <fstream>
+
+#include "display/Display.h"
+#include "display/window/Window.h"
+#include "tests/support/Headless.h"
+
+namespace {
+
+void OpenWindow() {
+  static bool Open = false;
+  if (Open) return;
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_RENDER_DRIVER", "software", 0);
+  headless::StartConsole();
+  display::HideCursor();
+  std::ifstream(LANTERN_SCREENS_DIR "/menu.bin", std::ios::binary)
+      .read(reinterpret_cast<char*>(display::ScreenMemory().data()), display::ScreenBytes);
+  display::CapturePalette();
+  window::Backend.Start();
+  Open = true;
+}
+
+void FadeStep(benchmark::State& State) {
+  OpenWindow();
+  const int Scale = static_cast<int>(State.range(0));
+  SDL_Window* Window = SDL_GetWindowFromID(1);
+  SDL_SetWindowSize(Window, 720 * Scale, 400 * Scale);
+  window::Backend.DiscardKeys();  // takes the resize
+  window::Show();
+  int Width = 0, Height = 0;
+  window::DrawableSize(Width, Height);
+  const display::DacPalette& Saved = display::SavedPalette();
+  int Step = 0;
+  const std::uint64_t Before = window::Statistics().Presented;
+  for (auto _ : State) {
+    Step = Step % 64 + 1;
+    for (std::uint8_t Entry : display::PaletteRegisters) {
+      const display::PaletteEntry& Full = Saved[Entry];
+      auto Down = [Step](std::uint8_t Value) { return static_cast<std::uint8_t>(Value > Step ? Value - Step : 0); };
+      display::SetDacEntry(Entry, Down(Full.Red), Down(Full.Green), Down(Full.Blue));
+    }
+    window::Show();
+  }
+  SDL_RendererInfo Info{};
+  SDL_GetRendererInfo(SDL_GetRenderer(Window), &Info);
+  State.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + ", " + Info.name + ", " + std::to_string(Width) + "x" +
+                 std::to_string(Height));
+  State.counters["presents_a_step"] =
+      static_cast<double>(window::Statistics().Presented - Before) / static_cast<double>(State.iterations());
+}
+BENCHMARK(FadeStep)->Arg(1)->Arg(2)->Arg(3)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
