@@ -1,7 +1,8 @@
 // One fade step in the window: the 16 DAC entries of the text colours changed,
 // the frame rasterised, uploaded into the window's texture and presented, at
 // scale 1, 2 and 3, on the menu screen. The CPU time is the whole
-// process's, so that a renderer's own threads count too.
+// process's, so that a renderer's own threads count too. And a whole fade of
+// 64 steps with their waits, timed on the wall clock.
 //
 // SDL's driver and renderer are taken from the environment; without one, the
 // dummy driver with the software renderer, as in the tests:
@@ -64,6 +65,30 @@ void FadeStep(benchmark::State& State) {
       static_cast<double>(window::Statistics().Presented - Before) / static_cast<double>(State.iterations());
 }
 BENCHMARK(FadeStep)->Arg(1)->Arg(2)->Arg(3)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+// A whole fade in the window: 64 steps, each presented and followed by a
+// 10 ms wait on the waits' shared timeline; its wall time should be 640 ms
+// however long the drawing takes.
+void WholeFade(benchmark::State& State) {
+  OpenWindow();
+  SDL_SetWindowSize(SDL_GetWindowFromID(1), 720, 400);
+  window::Backend.DiscardKeys();
+  const display::DacPalette& Saved = display::SavedPalette();
+  for (auto _ : State) {
+    for (int Step = 1; Step <= 64; ++Step) {
+      for (std::uint8_t Entry : display::PaletteRegisters) {
+        const display::PaletteEntry& Full = Saved[Entry];
+        auto Down = [Step](std::uint8_t Value) { return static_cast<std::uint8_t>(Value > Step ? Value - Step : 0); };
+        display::SetDacEntry(Entry, Down(Full.Red), Down(Full.Green), Down(Full.Blue));
+      }
+      window::Backend.Wait(10);
+    }
+    State.PauseTiming();
+    window::Backend.Wait(600);  // a pause between fades, as between two screens
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(WholeFade)->UseRealTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -144,6 +144,10 @@ TEST_F(Reader, OptionsAreSettledBeforeTheScreenIsTouched) {
       {{"--help"}, 0, "Usage: lantern"},
       {{"--version"}, 0, "lantern 3.0"},
       {{"--colors=16", "--version"}, 0, "lantern 3.0"},
+      {{"--version"}, 0, "The VGA glyphs are \"Px IBM VGA9\""},
+      {{"--window", "--aspect=4:3", "--version"}, 0, "lantern 3.0"},
+      {{"--help"}, 0, "  --aspect=4:3       in a window"},
+      {{"--aspect=16:9"}, 2, "lantern: unknown option '--aspect=16:9'"},
       {{"--bogus"}, 2, "lantern: unknown option '--bogus'"},
       {{"issue"}, 2, "lantern: unknown argument 'issue'"},
   };
@@ -158,8 +162,25 @@ TEST_F(Reader, OptionsAreSettledBeforeTheScreenIsTouched) {
   }
 }
 
+TEST_F(Reader, HelpFitsEightyColumns) {
+  pty::Terminal Term(Run({"--help"}));
+  ASSERT_TRUE(Term.WaitForExit());
+  const std::string Output = Term.Output();
+  std::size_t Start = 0;
+  while (Start < Output.size()) {
+    std::size_t End = Output.find('\n', Start);
+    if (End == std::string::npos) End = Output.size();
+    std::string Line = Output.substr(Start, End - Start);
+    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    EXPECT_LE(Line.size(), 80u) << Line;
+    Start = End + 1;
+  }
+}
+
 TEST_F(Reader, StartMenuHelpAndQuit) {
-  pty::Terminal Term(Run({"--colors=truecolor"}));
+  pty::Options Options = Run({"--colors=truecolor"});
+  Options.Env = {"DISPLAY=:99"};  // a display too: on a terminal, the terminal is used
+  pty::Terminal Term(Options);
   ASSERT_TRUE(Term.WaitForText(issue::TeaserLine));
   EXPECT_EQ(Term.RowText(10).substr(9, issue::TeaserLine.size()), issue::TeaserLine);
 

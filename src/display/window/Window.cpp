@@ -203,6 +203,9 @@ void ToggleFullScreen() {
   Win.Damaged = true;
 }
 
+// Takes the window off the screen. SDL itself is not shut down: the process
+// ends right after, and SDL_Quit would unload the libraries it loaded, so that
+// what they keep to the end could no longer be told apart from a leak of ours.
 void CloseWindow() {
   if (Win.Texture != nullptr) SDL_DestroyTexture(Win.Texture);
   if (Win.Renderer != nullptr) SDL_DestroyRenderer(Win.Renderer);
@@ -210,7 +213,6 @@ void CloseWindow() {
   Win.Texture = nullptr;
   Win.Renderer = nullptr;
   Win.Window = nullptr;
-  SDL_Quit();
 }
 
 // The window closed under the running program: the end a hang-up of the
@@ -442,6 +444,8 @@ void Start() {
   if (Win.Started) return;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, Title);
+  // A reader waits for its user for minutes at a time: the screen saver may come.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   StartBreakWatcher();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("SDL_Init");
   const int PictureRows = Win.FourThree ? FourThreeHeight : PictureHeight;
