@@ -4,11 +4,14 @@
 // process's, so that a renderer's own threads count too. And a whole fade of
 // 64 steps with their waits, timed on the wall clock.
 //
-// SDL's driver and renderer are taken from the environment; without one, the
-// dummy driver with the software renderer, as in the tests:
+// SDL's driver and renderer are taken from the environment; without a driver
+// named there, the dummy driver with the software renderer, as in the tests:
 //   build/bench/window/window_fade_bench
-//   SDL_RENDER_DRIVER=opengl build/bench/window/window_fade_bench
-//   DISPLAY=:5 SDL_VIDEODRIVER=x11 build/bench/window/window_fade_bench   (under Xvfb :5)
+// and under Xvfb on display :5, with SDL's own choice of renderer, then with
+// its software renderer on a plain X image:
+//   DISPLAY=:5 SDL_VIDEODRIVER=x11 build/bench/window/window_fade_bench
+//   DISPLAY=:5 SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software
+//     SDL_FRAMEBUFFER_ACCELERATION=0 build/bench/window/window_fade_bench
 #include <benchmark/benchmark.h>
 #include <SDL.h>
 
@@ -25,8 +28,10 @@ namespace {
 void OpenWindow() {
   static bool Open = false;
   if (Open) return;
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_RENDER_DRIVER", "software", 0);
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+  }
   headless::StartConsole();
   display::HideCursor();
   std::ifstream(LANTERN_SCREENS_DIR "/menu.bin", std::ios::binary)
