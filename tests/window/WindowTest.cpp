@@ -22,7 +22,9 @@
 
 namespace platform {
 bool operator==(const Key& A, const Key& B) { return A.Char == B.Char && A.Scan == B.Scan; }
-void PrintTo(const Key& Pressed, std::ostream* Out) { *Out << "{" << int(Pressed.Char) << ", " << int(Pressed.Scan) << "}"; }
+void PrintTo(const Key& Pressed, std::ostream* Out) {
+  *Out << "{" << int(Pressed.Char) << ", " << int(Pressed.Scan) << "}";
+}
 }  // namespace platform
 
 namespace {
@@ -150,7 +152,8 @@ TEST_F(Window, KeyEventsBecomeTheBiosKeysOnceEach) {
       {"Alt+1", {KeyDown(SDLK_1, KMOD_RALT), Text("1")}, {{0, 120}}},
       {"Ctrl+a, then b", {KeyDown(SDLK_a, KMOD_LCTRL), KeyDown(SDLK_b), Text("b")}, {{1, 30}, {'b', 0}}},
       {"AltGr as Ctrl+Alt types its character", {KeyDown(SDLK_q, KMOD_LCTRL | KMOD_RALT), Text("@")}, {{'@', 0}}},
-      {"code page 437 characters", {Text("é"), Text("½"), Text("€"), Text("ñ")}, {{0x82, 0}, {0xAB, 0}, {0xA4, 0}}},
+      {"code page 437 characters", {Text("é"), Text("½"), Text("€"), Text("ñ")},
+       {{0x82, 0}, {0xAB, 0}, {0xA4, 0}}},
       {"text of several characters", {Text("ab")}, {{'a', 0}, {'b', 0}}},
       {"modifiers alone", {KeyDown(SDLK_LSHIFT, KMOD_LSHIFT), KeyDown(SDLK_LALT, KMOD_LALT)}, {}},
   };
@@ -292,7 +295,8 @@ TEST_F(Window, KeyReadsAndWaitsAllocateNothing) {
   Push(Typed);
   allocations::Watch Watch;
   for (int Step = 0; Step < 8; ++Step) window::Backend.Wait(2);
-  for (Key Expected : {Key{'a', 0}, Key{0, 45}, Key{0x82, 0}, Key{0, 81}}) EXPECT_EQ(window::Backend.WaitForKey(), Expected);
+  for (Key Expected : {Key{'a', 0}, Key{0, 45}, Key{0x82, 0}, Key{0, 81}})
+    EXPECT_EQ(window::Backend.WaitForKey(), Expected);
   EXPECT_EQ(Watch.Made(), 0u);
 }
 

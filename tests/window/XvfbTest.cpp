@@ -94,7 +94,8 @@ std::vector<std::uint32_t> ReadXwd(const std::string& Path, int& Width, int& Hei
     const std::uint8_t* At = &File[static_cast<std::size_t>(Index * 4)];
     return std::uint32_t{At[0]} << 24 | std::uint32_t{At[1]} << 16 | std::uint32_t{At[2]} << 8 | At[3];
   };
-  const std::uint32_t HeaderSize = Field(0), BitsPerPixel = Field(11), BytesPerLine = Field(12), LsbFirst = Field(7) == 0;
+  const std::uint32_t HeaderSize = Field(0), BitsPerPixel = Field(11), BytesPerLine = Field(12);
+  const bool LsbFirst = Field(7) == 0;
   const std::uint32_t RedMask = Field(14), GreenMask = Field(15), BlueMask = Field(16), Colours = Field(19);
   Width = static_cast<int>(Field(4));
   Height = static_cast<int>(Field(5));
@@ -110,7 +111,8 @@ std::vector<std::uint32_t> ReadXwd(const std::string& Path, int& Width, int& Hei
   std::vector<std::uint32_t> Pixels;
   for (int Y = 0; Y < Height; ++Y) {
     for (int X = 0; X < Width; ++X) {
-      const std::uint8_t* At = &File[Start + static_cast<std::size_t>(Y) * BytesPerLine + static_cast<std::size_t>(X) * 4];
+      const std::uint8_t* At =
+          &File[Start + static_cast<std::size_t>(Y) * BytesPerLine + static_cast<std::size_t>(X) * 4];
       std::uint32_t Pixel = LsbFirst ? (std::uint32_t{At[3]} << 24 | std::uint32_t{At[2]} << 16 |
                                         std::uint32_t{At[1]} << 8 | At[0])
                                      : (std::uint32_t{At[0]} << 24 | std::uint32_t{At[1]} << 16 |
@@ -145,8 +147,9 @@ class Xvfb : public ::testing::Test {
   std::string StartReader(const std::vector<std::string>& Arguments) {
     std::vector<std::string> Command = {Issue / "lantern"};
     Command.insert(Command.end(), Arguments.begin(), Arguments.end());
-    Reader = windowtest::Spawn(Command, Issue.Path().string(),
-                               {"DISPLAY=" + Display->Name, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_RENDER_DRIVER="});
+    Reader = windowtest::Spawn(
+        Command, Issue.Path().string(),
+        {"DISPLAY=" + Display->Name, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_RENDER_DRIVER="});
     std::string Id = Display->Run("timeout 10 xdotool search --sync --name '^Lantern'");
     while (!Id.empty() && (Id.back() == '\n' || Id.back() == ' ')) Id.pop_back();
     if (Id.find('\n') != std::string::npos) Id.erase(Id.find('\n'));

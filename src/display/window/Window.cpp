@@ -35,8 +35,8 @@ constexpr int FourThreeHeight = PictureWidth * 3 / 4;
 // Room a window manager may take for the title bar and the panels when the
 // first window size is chosen.
 constexpr int DecorationRoom = 64;
-// The BIOS keyboard buffer holds 15 keys; a window's auto-repeat fills faster
-// than a PC's, so a little more room is kept.
+// Keys typed ahead wait here for a key read: more room than the BIOS buffer's
+// 15, so that keys typed through a fade or an extraction are not lost.
 constexpr std::size_t KeyRoom = 64;
 
 // Everything the picture depends on, reduced to what shows: a blink or cursor
@@ -116,12 +116,16 @@ void* WatchBreak(void*) {
   return nullptr;
 }
 
-void StartBreakWatcher() {
+// Blocked in every thread, SDL's included (so before SDL starts any), so that
+// only the watcher takes the signal.
+void BlockBreak() {
   sigset_t Watched;
   sigemptyset(&Watched);
   sigaddset(&Watched, SIGINT);
-  // Blocked in every thread, SDL's included, so that only the watcher takes it.
   pthread_sigmask(SIG_BLOCK, &Watched, nullptr);
+}
+
+void StartBreakWatcher() {
   pthread_t Watcher;
   if (pthread_create(&Watcher, nullptr, WatchBreak, nullptr) == 0) pthread_detach(Watcher);
 }
@@ -446,7 +450,7 @@ void Start() {
   SDL_SetHint(SDL_HINT_APP_NAME, Title);
   // A reader waits for its user for minutes at a time: the screen saver may come.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  StartBreakWatcher();
+  BlockBreak();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("SDL_Init");
   const int PictureRows = Win.FourThree ? FourThreeHeight : PictureHeight;
   const int Scale = FirstScale(PictureRows);
@@ -463,6 +467,7 @@ void Start() {
   if (Win.Texture == nullptr) Fail("SDL_CreateTexture");
   SDL_SetTextureScaleMode(Win.Texture, SDL_ScaleModeNearest);
   Win.WakeEvent = SDL_RegisterEvents(1);
+  StartBreakWatcher();
   // The reader has no use for the mouse: its events would only wake the waits.
   for (Uint32 Type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_FINGERDOWN,
                       SDL_FINGERUP, SDL_FINGERMOTION, SDL_KEYUP})
