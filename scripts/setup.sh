@@ -18,10 +18,11 @@ esac
 reader_packages=(
   g++ cmake make pkg-config
   libminizip-dev zlib1g-dev
+  fonts-pc libfreetype-dev
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libvterm-dev ansilove zip unzip libpng-dev
+  libvterm-dev ansilove zip unzip libpng-dev libgif-dev
   clang libclang-rt-14-dev
 )
 packages=("${reader_packages[@]}")
