@@ -73,6 +73,52 @@ TEST(PtyLifecycle, TheTerminalIsRestoredOnEveryWayOut) {
   }
 }
 
+// A terminal that answers the keyboard-enhancement question (libvterm does
+// not, so the test answers as kitty would) gets the enhancement pushed, and
+// popped again on every way out, the crashes included.
+TEST(PtyLifecycle, TheKeyboardEnhancementIsPushedWhenAnsweredAndPoppedOnEveryWayOut) {
+  struct Case {
+    const char* Name;
+    const char* Scene;
+    int Signal;  // 0: a key ends it
+  };
+  const Case Cases[] = {
+      {"normal end", "end", 0}, {"Ctrl-C", "end", SIGINT}, {"SIGTERM", "end", SIGTERM},
+      {"SIGHUP", "end", SIGHUP}, {"segmentation fault", "segv", 0},
+  };
+  constexpr std::string_view Push = "\x1b[>1u", Pop = "\x1b[<u";
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Name);
+    pty::Terminal Term(probe::Options(Each.Scene));
+    ASSERT_TRUE(Term.WaitForText("READY"));
+    ASSERT_TRUE(probe::Eventually(Term, [&Term] { return Term.Output().find("\x1b[?u") != std::string::npos; }));
+    Term.Send("\x1b[?1u");
+    ASSERT_TRUE(probe::Eventually(Term, [&Term, Push] { return Term.Output().find(Push) != std::string::npos; }));
+    if (Each.Signal != 0) {
+      Term.Signal(Each.Signal);
+    } else {
+      Term.Send("\x1b[120u");  // x, as the enhanced terminal sends it
+    }
+    ASSERT_TRUE(Term.WaitForExit());
+    const std::string& Output = Term.Output();
+    std::size_t Pushed = Output.rfind(Push);
+    EXPECT_NE(Output.find(Pop, Pushed), std::string::npos);
+    ExpectModesRestored(Term);
+  }
+}
+
+// With the enhancement, Escape comes as a sequence of its own and acts at
+// once, with no timeout to wait out.
+TEST(PtyLifecycle, WithTheKeyboardEnhancementEscapeActsAtOnce) {
+  pty::Terminal Term(probe::Options("keys"));
+  ASSERT_TRUE(Term.WaitForText("READY"));
+  ASSERT_TRUE(probe::Eventually(Term, [&Term] { return Term.Output().find("\x1b[?u") != std::string::npos; }));
+  Term.Send("\x1b[?1u");
+  ASSERT_TRUE(probe::Eventually(Term, [&Term] { return Term.Output().find("\x1b[>1u") != std::string::npos; }));
+  Term.Send("\x1b[27u\x1b[97;3u\x1b[27u");
+  ASSERT_TRUE(Term.WaitForText("27 0 30 27 ", std::chrono::milliseconds(1000)));
+}
+
 TEST(PtyLifecycle, CtrlZHandsTheTerminalBackAndResumingRepaints) {
   std::string Folder = probe::TemporaryFolder();
   std::string Report = Folder + "/stopped";
