@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "display/KeyCodes.h"
 #include "display/Platform.h"
 
 namespace display {
@@ -203,7 +204,7 @@ std::uint8_t GetKey() {
       Vga.PendingScanCode = Pressed.Scan;
       Code = 0;
     } else {
-      Code = 3;
+      Code = keys::CtrlC;
     }
   }
   CheckBreak();
@@ -235,15 +236,15 @@ void ReadLine() {
         if (Length > Longest) Longest = Length;
         Echo(Code);
       }
-    } else if (Code == 8 || Code == 19) {
+    } else if (Code == keys::KeyBackspace || Code == keys::CtrlS) {
       if (Length > 0) Rubout();
-    } else if (Code == 27 || Code == 1) {
+    } else if (Code == keys::KeyEscape || Code == keys::CtrlA) {
       while (Length > 0) Rubout();
-    } else if (Code == 4) {
+    } else if (Code == keys::CtrlD) {
       if (Length < Longest) Recall();
-    } else if (Code == 6) {
+    } else if (Code == keys::CtrlF) {
       while (Length < Longest) Recall();
-    } else if (Code == 13) {
+    } else if (Code == keys::KeyEnter) {
       Echo(13);
       Echo(10);
       CheckBreak();

@@ -19,6 +19,7 @@
 
 #include "articles/Articles.h"
 #include "display/Display.h"
+#include "display/KeyCodes.h"
 #include "display/Platform.h"
 #include "flow/Flow.h"
 #include "issue/Content.h"
@@ -110,9 +111,10 @@ struct Choice {
 
 constexpr platform::Key Typed(char Character) { return {static_cast<std::uint8_t>(Character), 0}; }
 constexpr platform::Key Extended(std::uint8_t Scan) { return {0, Scan}; }
-constexpr platform::Key Enter{13, 28}, Escape{27, 1};
-constexpr platform::Key Up = Extended(72), Down = Extended(80), Home = Extended(71), End = Extended(79),
-                        PgUp = Extended(73), PgDn = Extended(81), F1 = Extended(59);
+constexpr platform::Key Enter{keys::KeyEnter, keys::ScanEnter}, Escape{keys::KeyEscape, keys::ScanEscape};
+constexpr platform::Key Up = Extended(keys::KeyUp), Down = Extended(keys::KeyDown), Home = Extended(keys::KeyHome),
+                        End = Extended(keys::KeyEnd), PgUp = Extended(keys::KeyPgUp), PgDn = Extended(keys::KeyPgDn),
+                        F1 = Extended(keys::KeyF1);
 
 // The weights send the run everywhere: hot keys and Enter open the screens,
 // Escape and Enter close them, and a good share of every place's keys are
