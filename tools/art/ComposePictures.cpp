@@ -6,28 +6,28 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/Files.h"
+#include "core/ScreenImage.h"
 #include "issue/Content.h"
 
 namespace {
 
-using ScreenImage = std::array<std::uint8_t, 4000>;
+using core::ScreenImage;
 
 bool ReadImage(const std::string& Path, ScreenImage& Image) {
-  std::ifstream In(Path, std::ios::binary);
-  In.read(reinterpret_cast<char*>(Image.data()), Image.size());
-  return In.gcount() == static_cast<std::streamsize>(Image.size());
+  const std::optional<std::string> Bytes = core::ReadWholeFile(Path);
+  if (!Bytes || Bytes->size() < Image.size()) return false;
+  std::copy_n(Bytes->begin(), Image.size(), Image.begin());
+  return true;
 }
 
 bool WriteImage(const std::string& Path, const ScreenImage& Image) {
-  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-  Out.write(reinterpret_cast<const char*>(Image.data()), Image.size());
-  return static_cast<bool>(Out);
+  return core::WriteWholeFile(Path, {reinterpret_cast<const char*>(Image.data()), Image.size()});
 }
 
 // Writes Text from (Column, Row), 1-based, as the console does: no wrap past
@@ -35,8 +35,8 @@ bool WriteImage(const std::string& Path, const ScreenImage& Image) {
 int Put(ScreenImage& Image, int Column, int Row, std::string_view Text, std::uint8_t Foreground,
         std::uint8_t Background) {
   for (const char Character : Text) {
-    if (Column > 80) break;
-    const std::size_t Cell = static_cast<std::size_t>((Row - 1) * 80 + Column - 1) * 2;
+    if (Column > core::ScreenColumns) break;
+    const std::size_t Cell = core::CellOffset(Column, Row);
     Image[Cell] = static_cast<std::uint8_t>(Character);
     Image[Cell + 1] = static_cast<std::uint8_t>((Background << 4) | Foreground);
     ++Column;
@@ -61,9 +61,9 @@ void DrawList(ScreenImage& Image) {
 // The body of a text in the reader's file format: the lines after the marker
 // line and the line count.
 bool ReadBody(const std::string& Path, std::string_view Marker, std::vector<std::string>& Body) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) return false;
-  const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  const std::optional<std::string> File = core::ReadWholeFile(Path);
+  if (!File) return false;
+  const std::string& Text = *File;
   std::vector<std::string> Lines;
   for (std::size_t Start = 0; Start < Text.size();) {
     std::size_t End = Text.find("\r\n", Start);
