@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "core/ResourceTrailer.h"
+#include "core/ScreenImage.h"
 #include "display/terminal/Glyphs.h"
 #include "issue/Content.h"
 #include "tests/resources/ProgramFixture.h"
@@ -17,19 +19,11 @@ namespace {
 
 const std::string BuiltReader = std::string(LANTERN_ISSUE_DIR) + "/lantern";
 
-constexpr std::size_t ScreenBytes = 4000;
-constexpr std::size_t TrailerBytes = 4 * 10 + 11;
-
-// Screen n of the program file, read from behind the program image.
-fixture::Bytes ScreenOfProgram(const fixture::Bytes& Program, int Number) {
-  const std::size_t Start = Program.size() - TrailerBytes - ScreenBytes * static_cast<std::size_t>(12 - Number);
-  return fixture::Bytes(Program.begin() + static_cast<std::ptrdiff_t>(Start),
-                        Program.begin() + static_cast<std::ptrdiff_t>(Start + ScreenBytes));
-}
+using fixture::ScreenOfProgram;
 
 void Put(fixture::Bytes& Screen, int Column, int Row, std::string_view Text) {
   for (char Character : Text) {
-    Screen[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2)] = static_cast<std::uint8_t>(Character);
+    Screen[core::CellOffset(Column, Row)] = static_cast<std::uint8_t>(Character);
     ++Column;
   }
 }
@@ -45,7 +39,7 @@ fixture::Bytes MenuOn(const fixture::Bytes& Program, int Item) {
   Put(Screen, 62, 3 + Item, Bars[Item - 1]);
   auto Paint = [&Screen](int Row, int From, int To, std::uint8_t Attribute) {
     for (int Column = From; Column <= To; ++Column)
-      Screen[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2 + 1)] = Attribute;
+      Screen[core::CellOffset(Column, Row) + 1] = Attribute;
   };
   Paint(4, 62, 75, 0x07);
   for (int Row = 5; Row <= 7; ++Row) Paint(Row, 62, 74, 0x07);
@@ -59,7 +53,7 @@ std::string Differences(const pty::Terminal& Term, const fixture::Bytes& Expecte
   std::string Found;
   for (int Row = 1; Row <= 25; ++Row)
     for (int Column = 1; Column <= 80; ++Column) {
-      const std::uint8_t Want = Expected[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2)];
+      const std::uint8_t Want = Expected[core::CellOffset(Column, Row)];
       if (Term.CellAt(Column, Row).Glyph != terminal::GlyphOf(Want) && Found.size() < 200)
         Found += "(" + std::to_string(Column) + "," + std::to_string(Row) + ") ";
     }
@@ -82,7 +76,7 @@ std::string ColourDifferences(const pty::Terminal& Term, const fixture::Bytes& E
   std::string Found;
   for (int Row = 1; Row <= 25; ++Row)
     for (int Column = 1; Column <= 80; ++Column) {
-      const std::size_t At = static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2);
+      const std::size_t At = core::CellOffset(Column, Row);
       const std::uint8_t Glyph = Expected[At], Attribute = Expected[At + 1];
       const pty::Cell Shown = Term.CellAt(Column, Row);
       const pty::Rgb Foreground = TextColour(Attribute & 0x0F), Background = TextColour((Attribute >> 4) & 7);
@@ -223,7 +217,7 @@ TEST_F(Reader, EditorialAndArticlesComeBackToTheMenu) {
 
 TEST_F(Reader, ACopyWithoutItsTrailerEndsWithTheFatalMessage) {
   fixture::Bytes Cut = Program;
-  Cut.resize(Cut.size() - TrailerBytes);
+  Cut.resize(Cut.size() - core::TrailerBytes(10));
   fixture::WriteFile(Dir / "lantern", Cut);
   pty::Terminal Term(Run());
   ASSERT_TRUE(Term.WaitForExit());

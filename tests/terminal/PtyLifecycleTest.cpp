@@ -3,8 +3,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "tests/terminal/ProbeRun.h"
@@ -74,8 +74,8 @@ TEST(PtyLifecycle, TheTerminalIsRestoredOnEveryWayOut) {
 }
 
 TEST(PtyLifecycle, CtrlZHandsTheTerminalBackAndResumingRepaints) {
-  std::string Folder = probe::TemporaryFolder();
-  std::string Report = Folder + "/stopped";
+  const support::TempDirectory Folder;
+  const std::string Report = Folder / "stopped";
   pty::Terminal Term(probe::Options("jobshell", {"end", Report}));
   ASSERT_TRUE(Term.WaitForText("READY"));
   Term.Settle();
@@ -83,9 +83,7 @@ TEST(PtyLifecycle, CtrlZHandsTheTerminalBackAndResumingRepaints) {
   Term.Send("\x1a");
   auto Deadline = std::chrono::steady_clock::now() + 5s;
   while (!std::filesystem::exists(Report) && std::chrono::steady_clock::now() < Deadline) Term.Pump(10ms);
-  std::ifstream Stopped(Report);
-  std::string Said((std::istreambuf_iterator<char>(Stopped)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(Said, "restored");
+  EXPECT_EQ(support::Exists(Report) ? support::ReadFile(Report) : "", "restored");
   // Repainted in full: cleared and drawn again, raw again.
   EXPECT_TRUE(probe::Eventually(Term, [&Term] {
     std::size_t Cleared = Term.Output().find("\x1b[2J");
@@ -97,7 +95,6 @@ TEST(PtyLifecycle, CtrlZHandsTheTerminalBackAndResumingRepaints) {
   ASSERT_TRUE(Term.WaitForExit());
   EXPECT_EQ(Term.ExitCode(), 0);
   ExpectModesRestored(Term);
-  std::filesystem::remove_all(Folder);
 }
 
 TEST(PtyLifecycle, TextBeforeTheFirstClearLandsAtTheUsersCursor) {
@@ -135,19 +132,15 @@ TEST(PtyLifecycle, CtrlCWhileAChildRunsLeavesTheProgramRunning) {
 }
 
 TEST(PtyLifecycle, WithoutATerminalTheProgramSaysSoAndDrawsNothing) {
-  std::string Folder = probe::TemporaryFolder();
-  std::string Command = std::string(TERMINAL_PROBE) + " keys < /dev/null > " + Folder + "/out 2> " + Folder + "/err";
+  const support::TempDirectory Folder;
+  std::string Command = std::string(TERMINAL_PROBE) + " keys < /dev/null > " + (Folder / "out") + " 2> " + (Folder / "err");
   int Status = std::system(Command.c_str());
   ASSERT_TRUE(WIFEXITED(Status));
   EXPECT_NE(WEXITSTATUS(Status), 0);
-  std::stringstream Out, Err;
-  Out << std::ifstream(Folder + "/out").rdbuf();
-  Err << std::ifstream(Folder + "/err").rdbuf();
-  std::string Message = Err.str();
-  EXPECT_TRUE(Out.str().empty());
+  const std::string Message = support::ReadFile(Folder / "err");
+  EXPECT_TRUE(support::ReadFile(Folder / "out").empty());
   EXPECT_NE(Message.find("terminal"), std::string::npos);
   EXPECT_EQ(std::count(Message.begin(), Message.end(), '\n'), 1);
-  std::filesystem::remove_all(Folder);
 }
 
 }  // namespace
