@@ -14,8 +14,6 @@ enum class ColourDepth : std::uint8_t { None, Ansi16, Palette256, TrueColour };
 
 // Picks how colours are sent; the next frame repaints everything.
 void SetColourDepth(ColourDepth Depth);
-// The depth colours are now sent in.
-ColourDepth CurrentColourDepth();
 
 // Forgets what the terminal shows: the next frame clears it and draws every cell.
 void InvalidateFrame();
