@@ -1,4 +1,4 @@
-// ansi-to-screen INPUT.ans OUTPUT.bin: writes the 4000-byte screen image of
+// lantern-ansi-to-screen INPUT.ans OUTPUT.bin: writes the 4000-byte screen image of
 // one piece of ANSI art, or names the file and the byte it cannot read.
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +12,7 @@
 
 int main(int Count, char** Arguments) {
   if (Count != 3) {
-    std::fprintf(stderr, "usage: ansi-to-screen INPUT.ans OUTPUT.bin\n");
+    std::fprintf(stderr, "usage: lantern-ansi-to-screen INPUT.ans OUTPUT.bin\n");
     return 2;
   }
   const char* InputName = Arguments[1];

@@ -2,7 +2,7 @@
 // with an ordinary ZIP appended behind it, so that the archive runs as the
 // extractor and every ZIP tool also reads it as it is.
 //
-//   lantern_pack ARCHIVE EXTRACTOR TEXT...
+//   lantern-pack ARCHIVE EXTRACTOR TEXT...
 #include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
@@ -29,7 +29,7 @@ constexpr unsigned ZipVersion = 20;  // 2.0: deflate
 constexpr std::uint32_t PlainFileMode = S_IFREG | 0644;
 
 [[noreturn]] void Fail(const std::string& Why) {
-  std::fprintf(stderr, "lantern_pack: %s\n", Why.c_str());
+  std::fprintf(stderr, "lantern-pack: %s\n", Why.c_str());
   std::exit(1);
 }
 
@@ -78,7 +78,7 @@ void AddText(zipFile Zip, const std::string& Path, std::vector<std::string>& Nam
 
 int main(int Count, char** Arguments) {
   using namespace pack;
-  if (Count < 4) Fail("usage: lantern_pack ARCHIVE EXTRACTOR TEXT...");
+  if (Count < 4) Fail("usage: lantern-pack ARCHIVE EXTRACTOR TEXT...");
   const std::string Archive = Arguments[1];
   const std::string Partial = core::PartialName(Archive);
 

@@ -1,4 +1,4 @@
-// compose-pictures SCREEN_DIR TEXT_DIR OUT_DIR: puts together, as screen
+// lantern-compose-pictures SCREEN_DIR TEXT_DIR OUT_DIR: puts together, as screen
 // images, what the reader shows once it has drawn over its art: the main menu
 // with its labels and bar, the articles list with its rows, and a page of an
 // article in the reader frame. The pictures target renders them for the docs.
@@ -100,7 +100,7 @@ void DrawReaderPage(ScreenImage& Image, const issue::CatalogueEntry& Entry, cons
 
 int main(int Count, char** Arguments) {
   if (Count != 4) {
-    std::fprintf(stderr, "usage: compose-pictures SCREEN_DIR TEXT_DIR OUT_DIR\n");
+    std::fprintf(stderr, "usage: lantern-compose-pictures SCREEN_DIR TEXT_DIR OUT_DIR\n");
     return 2;
   }
   const std::string ScreenDir = Arguments[1];

@@ -1,4 +1,4 @@
-// lantern_textbuild SOURCE OUTPUT: writes the reader's form of one of the
+// lantern-textbuild SOURCE OUTPUT: writes the reader's form of one of the
 // issue's texts. The catalogue entry is the one whose file name is SOURCE's.
 #include <cerrno>
 #include <cstdio>
