@@ -12,6 +12,8 @@
 #include <cstring>
 
 #include "articles/Articles.h"
+#include "core/Files.h"
+#include "core/Text.h"
 #include "display/Display.h"
 #include "display/Platform.h"
 #include "system/DataFiles.h"
@@ -46,16 +48,6 @@ struct ExtractionState {
 
 ExtractionState State;
 
-bool SameWithoutCase(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    char X = A[i] >= 'a' && A[i] <= 'z' ? static_cast<char>(A[i] - 32) : A[i];
-    char Y = B[i] >= 'a' && B[i] <= 'z' ? static_cast<char>(B[i] - 32) : B[i];
-    if (X != Y) return false;
-  }
-  return true;
-}
-
 // Copies Text into Into with a terminating zero, cut to the room there is.
 template <std::size_t Room>
 const char* Terminated(std::array<char, Room>& Into, std::string_view Text) {
@@ -68,14 +60,7 @@ const char* Terminated(std::array<char, Room>& Into, std::string_view Text) {
 // Stores all of Count bytes or ends the program: a write that stores fewer
 // bytes than asked is a full disk, and a truncated copy must not be run.
 void WriteBlock(int Copy, std::size_t Count) {
-  std::size_t Done = 0;
-  while (Done < Count) {
-    ssize_t Stored = write(Copy, State.Buffer.data() + Done, Count - Done);
-    if (Stored < 0 && errno == EINTR) continue;
-    if (Stored < 0) sys::FileError("CopyArchive write", true);
-    if (Stored == 0) sys::RuntimeError(sys::DiskWriteError, "CopyArchive write");
-    Done += static_cast<std::size_t>(Stored);
-  }
+  if (!core::WriteFully(Copy, State.Buffer.data(), Count)) sys::FileError("CopyArchive write", true);
 }
 
 // The copy must run as a program; a file left by an earlier run keeps its mode
@@ -154,7 +139,7 @@ void EraseFile(std::string_view Name) {
   // The copy is deleted under another case than it was created with; on a file
   // system that tells case apart, the name it was created under is the same file.
   const char* Target =
-      SameWithoutCase(Name, CopyName) ? Terminated(State.EraseName, CopyName) : sys::FindDataFile(Name);
+      core::SameNameIgnoringCase(Name, CopyName) ? Terminated(State.EraseName, CopyName) : sys::FindDataFile(Name);
   unlink(Target);
 }
 

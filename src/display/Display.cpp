@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "core/Text.h"
 #include "display/KeyCodes.h"
 #include "display/Platform.h"
 
@@ -44,7 +45,7 @@ DacPalette PowerOnDac() {
 }
 
 std::uint8_t* Cell(int Column, int Row) {
-  return &Vga.Screen[static_cast<std::size_t>(((Row - 1) * ScreenColumns + (Column - 1)) * 2)];
+  return &Vga.Screen[core::CellOffset(Column, Row)];
 }
 
 void ScrollUp() {
@@ -174,18 +175,8 @@ void WriteChar(std::uint8_t Character) {
 }
 
 void WriteNumber(std::int32_t Value) {
-  char Digits[12];
-  int Length = 0;
-  // Work in the negative range so that the most negative value has its digits too.
-  std::int64_t Rest = Value;
-  bool Negative = Rest < 0;
-  if (Negative) Rest = -Rest;
-  do {
-    Digits[Length++] = static_cast<char>('0' + Rest % 10);
-    Rest /= 10;
-  } while (Rest != 0);
-  if (Negative) Digits[Length++] = '-';
-  for (int i = Length - 1; i >= 0; --i) PutCharacter(static_cast<std::uint8_t>(Digits[i]));
+  const core::DecimalText Digits = core::Decimal(Value);
+  for (char Character : Digits.View()) PutCharacter(static_cast<std::uint8_t>(Character));
   CheckBreak();
 }
 

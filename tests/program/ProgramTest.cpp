@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "core/ResourceTrailer.h"
+#include "core/ScreenImage.h"
 #include "display/terminal/Glyphs.h"
 #include "issue/Content.h"
 #include "tests/resources/ProgramFixture.h"
@@ -17,19 +19,11 @@ namespace {
 
 const std::string BuiltReader = std::string(LANTERN_ISSUE_DIR) + "/lantern";
 
-constexpr std::size_t ScreenBytes = 4000;
-constexpr std::size_t TrailerBytes = 4 * 10 + 11;
-
-// Screen n of the program file, read from behind the program image.
-fixture::Bytes ScreenOfProgram(const fixture::Bytes& Program, int Number) {
-  const std::size_t Start = Program.size() - TrailerBytes - ScreenBytes * static_cast<std::size_t>(12 - Number);
-  return fixture::Bytes(Program.begin() + static_cast<std::ptrdiff_t>(Start),
-                        Program.begin() + static_cast<std::ptrdiff_t>(Start + ScreenBytes));
-}
+using fixture::ScreenOfProgram;
 
 void Put(fixture::Bytes& Screen, int Column, int Row, std::string_view Text) {
   for (char Character : Text) {
-    Screen[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2)] = static_cast<std::uint8_t>(Character);
+    Screen[core::CellOffset(Column, Row)] = static_cast<std::uint8_t>(Character);
     ++Column;
   }
 }
@@ -45,7 +39,7 @@ fixture::Bytes MenuOn(const fixture::Bytes& Program, int Item) {
   Put(Screen, 62, 3 + Item, Bars[Item - 1]);
   auto Paint = [&Screen](int Row, int From, int To, std::uint8_t Attribute) {
     for (int Column = From; Column <= To; ++Column)
-      Screen[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2 + 1)] = Attribute;
+      Screen[core::CellOffset(Column, Row) + 1] = Attribute;
   };
   Paint(4, 62, 75, 0x07);
   for (int Row = 5; Row <= 7; ++Row) Paint(Row, 62, 74, 0x07);
@@ -59,7 +53,7 @@ std::string Differences(const pty::Terminal& Term, const fixture::Bytes& Expecte
   std::string Found;
   for (int Row = 1; Row <= 25; ++Row)
     for (int Column = 1; Column <= 80; ++Column) {
-      const std::uint8_t Want = Expected[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2)];
+      const std::uint8_t Want = Expected[core::CellOffset(Column, Row)];
       if (Term.CellAt(Column, Row).Glyph != terminal::GlyphOf(Want) && Found.size() < 200)
         Found += "(" + std::to_string(Column) + "," + std::to_string(Row) + ") ";
     }
@@ -82,7 +76,7 @@ std::string ColourDifferences(const pty::Terminal& Term, const fixture::Bytes& E
   std::string Found;
   for (int Row = 1; Row <= 25; ++Row)
     for (int Column = 1; Column <= 80; ++Column) {
-      const std::size_t At = static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2);
+      const std::size_t At = core::CellOffset(Column, Row);
       const std::uint8_t Glyph = Expected[At], Attribute = Expected[At + 1];
       const pty::Cell Shown = Term.CellAt(Column, Row);
       const pty::Rgb Foreground = TextColour(Attribute & 0x0F), Background = TextColour((Attribute >> 4) & 7);
@@ -111,6 +105,17 @@ std::string WaitForScreen(pty::Terminal& Term, const fixture::Bytes& Expected,
     Left = Differences(Term, Expected);
   }
   return Left;
+}
+
+// From the articles list: Escape brings the menu back with its bar on
+// "articles", and q ends the run.
+void LeaveListAndQuit(pty::Terminal& Term, const fixture::Bytes& Program) {
+  Term.Send("\x1b");
+  ASSERT_EQ(WaitForScreen(Term, MenuOn(Program, 2)), "");
+  Term.Settle(300ms);
+  Term.Send("q");
+  ASSERT_TRUE(Term.WaitForExit(8000ms));
+  EXPECT_EQ(Term.ExitCode(), 0);
 }
 
 class Reader : public ::testing::Test {
@@ -230,13 +235,7 @@ TEST_F(Reader, EditorialAndArticlesComeBackToTheMenu) {
   Term.Send("a");
   ASSERT_TRUE(Term.WaitForText(issue::ArticleCatalogue[0].ListLabel));
   Term.Settle(300ms);
-  Term.Send("\x1b");
-  ASSERT_EQ(WaitForScreen(Term, MenuOn(Program, 2)), "");
-  Term.Settle(300ms);
-
-  Term.Send("q");
-  ASSERT_TRUE(Term.WaitForExit(8000ms));
-  EXPECT_EQ(Term.ExitCode(), 0);
+  LeaveListAndQuit(Term, Program);
   // The reading left nothing behind.
   std::size_t Entries = 0;
   for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator(Dir.Path())) ++Entries;
@@ -304,12 +303,7 @@ TEST_F(ReaderWithIssue, AltAndModifiedKeysActOnNothing) {
   Term.Send("\x1b");
   ASSERT_TRUE(Term.WaitForText(issue::ArticleCatalogue[0].ListLabel));
   Term.Settle(300ms);
-  Term.Send("\x1b");
-  ASSERT_EQ(WaitForScreen(Term, MenuOn(Program, 2)), "");
-  Term.Settle(300ms);
-  Term.Send("q");
-  ASSERT_TRUE(Term.WaitForExit(8000ms));
-  EXPECT_EQ(Term.ExitCode(), 0);
+  LeaveListAndQuit(Term, Program);
 }
 
 // PgDn pressed during the fade before a reading is kept through the
@@ -344,7 +338,7 @@ TEST_F(ReaderWithIssue, KeysTypedBeforeAReadingAreKept) {
 
 TEST_F(Reader, ACopyWithoutItsTrailerEndsWithTheFatalMessage) {
   fixture::Bytes Cut = Program;
-  Cut.resize(Cut.size() - TrailerBytes);
+  Cut.resize(Cut.size() - core::TrailerBytes(10));
   fixture::WriteFile(Dir / "lantern", Cut);
   pty::Terminal Term(Run());
   ASSERT_TRUE(Term.WaitForExit());

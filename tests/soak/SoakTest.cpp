@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "articles/Articles.h"
+#include "core/ScreenImage.h"
 #include "display/Display.h"
 #include "display/KeyCodes.h"
 #include "display/Platform.h"
@@ -61,7 +62,7 @@ bool ArtAround(const display::ScreenImage& Screen, const display::ScreenImage& A
   for (int Row = 1; Row <= LastRow; ++Row)
     for (int Column = 1; Column <= display::ScreenColumns; ++Column) {
       if (Hole.Holds(Column, Row)) continue;
-      const std::size_t At = static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2);
+      const std::size_t At = core::CellOffset(Column, Row);
       if (Screen[At] != Art[At] || Screen[At + 1] != Art[At + 1]) return false;
     }
   return true;

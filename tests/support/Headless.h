@@ -29,7 +29,7 @@ void Reset();
 // Reset, then a fresh console: light grey on black, cleared, cursor at (1, 1).
 void StartConsole();
 
-// Key script.
+// The keys the program will read, in order, as the keyboard delivers them.
 void PushKey(std::uint8_t Char, std::uint8_t Scan = 0);
 void PushText(std::string_view Text);                // plain characters
 void PushExtended(std::uint8_t Scan);                // cursor and function keys

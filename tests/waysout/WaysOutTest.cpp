@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ScreenImage.h"
 #include "display/terminal/Glyphs.h"
 #include "issue/Content.h"
 #include "tests/resources/ProgramFixture.h"
@@ -69,13 +70,12 @@ void ExpectModesAsBefore(const pty::Terminal& Term) {
 
 // The cells whose glyphs differ from the end screen carried in Program.
 int EndScreenDifferences(const pty::Terminal& Term, const fixture::Bytes& Program) {
-  constexpr std::size_t ScreenBytes = 4000, TrailerBytes = 4 * 10 + 11;
   constexpr int EndScreen = 6;
-  const std::size_t Start = Program.size() - TrailerBytes - ScreenBytes * (12 - EndScreen);
+  const fixture::Bytes Screen = fixture::ScreenOfProgram(Program, EndScreen);
   int Differing = 0;
   for (int Row = 1; Row <= 25; ++Row)
     for (int Column = 1; Column <= 80; ++Column) {
-      const std::uint8_t Glyph = Program[Start + static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2)];
+      const std::uint8_t Glyph = Screen[core::CellOffset(Column, Row)];
       if (Term.CellAt(Column, Row).Glyph != terminal::GlyphOf(Glyph)) ++Differing;
     }
   return Differing;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Members.h"
+#include "core/Files.h"
 
 namespace extractor {
 namespace {
@@ -49,18 +50,12 @@ void WriteMember(std::string_view Name, const std::vector<unsigned char>& Data) 
   }
   int File = open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (File < 0) FailErrno(Name, "cannot create");
-  std::size_t Done = 0;
-  while (Done < Data.size()) {
-    ssize_t Put = write(File, Data.data() + Done, Data.size() - Done);
-    if (Put < 0 && errno == EINTR) continue;
-    if (Put <= 0) {
-      int Error = Put < 0 ? errno : ENOSPC;
-      close(File);
-      unlink(Path.c_str());
-      errno = Error;
-      FailErrno(Name, "cannot write");
-    }
-    Done += static_cast<std::size_t>(Put);
+  if (!core::WriteFully(File, Data.data(), Data.size())) {
+    int Error = errno;
+    close(File);
+    unlink(Path.c_str());
+    errno = Error;
+    FailErrno(Name, "cannot write");
   }
   if (close(File) != 0) {
     int Error = errno;
