@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev libminizip-dev zlib1g-dev
   ansilove zip unzip libpng-dev
+  fonts-pc libfreetype-dev
   clang libclang-rt-14-dev
 )
 

@@ -1,0 +1,120 @@
+#include "display/vga/Vga.h"
+
+#include <algorithm>
+
+#include "display/vga/Font.h"
+
+namespace vga {
+namespace {
+
+constexpr std::uint32_t Black = 0xFF000000u;
+constexpr int TextRows = display::ScreenRows, TextColumns = display::ScreenColumns;
+
+// The normal cursor shape, start line 6 and end line 7 for an 8-line cell, is
+// set by the BIOS as lines 13-14 of a 16-line cell.
+constexpr int CursorFirstLine = 13, CursorLastLine = 14;
+
+// For each row byte, the eight dots as all-ones or all-zero masks, so that a
+// pixel is Back ^ ((Fore ^ Back) & Mask) with no branch per dot.
+constexpr std::array<std::array<std::uint32_t, 8>, 256> DotMasks = [] {
+  std::array<std::array<std::uint32_t, 8>, 256> Masks{};
+  for (int Bits = 0; Bits < 256; ++Bits)
+    for (int Dot = 0; Dot < 8; ++Dot) Masks[Bits][Dot] = ((Bits >> (7 - Dot)) & 1) ? 0xFFFFFFFFu : 0u;
+  return Masks;
+}();
+
+constexpr GlyphRows BlankGlyph{};
+
+// What one cell of a text row needs for each of its 16 lines.
+struct CellInk {
+  const std::uint8_t* Glyph;
+  std::uint32_t Back;
+  std::uint32_t Difference;  // Fore ^ Back
+  std::uint32_t NinthMask;   // all-ones where the ninth dot repeats the eighth
+};
+
+// Counts in 70ths of a second: the phase of a counter that toggles every
+// Frames frames is floor(t * 70 / (Frames * 1e9)), split so that it cannot overflow.
+constexpr std::int64_t Second = 1'000'000'000;
+constexpr std::int64_t FramesPerSecond = 70;
+constexpr std::int64_t BlinkFrames = 16, CursorFrames = 8;
+
+std::int64_t PhaseAt(std::int64_t Nanoseconds, std::int64_t Frames) {
+  if (Nanoseconds <= 0) return 0;
+  const std::int64_t Span = Frames * Second;  // FramesPerSecond phases
+  return Nanoseconds / Span * FramesPerSecond + Nanoseconds % Span * FramesPerSecond / Span;
+}
+
+// The first moment of phase Phase: ceil(Phase * Frames * 1e9 / 70).
+std::int64_t PhaseStart(std::int64_t Phase, std::int64_t Frames) {
+  const std::int64_t Span = Frames * Second;
+  const std::int64_t Rest = Phase % FramesPerSecond * Span;
+  return Phase / FramesPerSecond * Span + (Rest + FramesPerSecond - 1) / FramesPerSecond;
+}
+
+std::int64_t NextChangeOf(std::int64_t Nanoseconds, std::int64_t Frames) {
+  return PhaseStart(PhaseAt(Nanoseconds, Frames) + 1, Frames);
+}
+
+}  // namespace
+
+void Rasterise(const TextModeState& State, Frame& Out) {
+  if (State.DisplayBlank || State.Screen == nullptr || State.Dac == nullptr) {
+    Out.fill(Black);
+    return;
+  }
+  std::array<std::uint32_t, 16> Colours;
+  for (int Colour = 0; Colour < 16; ++Colour) Colours[Colour] = ColourOf((*State.Dac)[State.PaletteRegisters[Colour]]);
+
+  const std::uint8_t* Cell = State.Screen->data();
+  std::uint32_t* Pixel = Out.data();
+  std::array<CellInk, TextColumns> Row;
+  for (int TextRow = 0; TextRow < TextRows; ++TextRow) {
+    for (CellInk& Ink : Row) {
+      const std::uint8_t Character = Cell[0], Attribute = Cell[1];
+      Cell += 2;
+      const std::uint32_t Fore = Colours[Attribute & 15], Back = Colours[(Attribute >> 4) & 7];
+      // Bit 7 blinks: in the hidden phase the character shows only its background.
+      const bool Hidden = (Attribute & 0x80) && !State.BlinkVisible;
+      Ink = {Hidden ? BlankGlyph.data() : CharacterGenerator[Character].data(), Back, Fore ^ Back,
+             NinthDotRepeats(Character) ? 0xFFFFFFFFu : 0u};
+    }
+    for (int Line = 0; Line < CellHeight; ++Line) {
+      for (const CellInk& Ink : Row) {
+        const std::uint8_t Bits = Ink.Glyph[Line];
+        const std::array<std::uint32_t, 8>& Masks = DotMasks[Bits];
+        for (int Dot = 0; Dot < 8; ++Dot) Pixel[Dot] = Ink.Back ^ (Ink.Difference & Masks[Dot]);
+        Pixel[8] = Ink.Back ^ (Ink.Difference & Masks[7] & Ink.NinthMask);
+        Pixel += CellWidth;
+      }
+    }
+  }
+
+  const bool CursorOnScreen = State.CursorColumn >= 1 && State.CursorColumn <= TextColumns && State.CursorRow >= 1 &&
+                              State.CursorRow <= TextRows;
+  if (State.CursorShown && State.CursorVisible && CursorOnScreen) {
+    const std::size_t CellIndex =
+        static_cast<std::size_t>((State.CursorRow - 1) * TextColumns + State.CursorColumn - 1);
+    const std::uint32_t Fore = Colours[(*State.Screen)[CellIndex * 2 + 1] & 15];
+    for (int Line = CursorFirstLine; Line <= CursorLastLine; ++Line) {
+      std::uint32_t* Start = &Out[static_cast<std::size_t>(((State.CursorRow - 1) * CellHeight + Line) * FrameWidth +
+                                                           (State.CursorColumn - 1) * CellWidth)];
+      for (int Dot = 0; Dot < CellWidth; ++Dot) Start[Dot] = Fore;
+    }
+  }
+}
+
+bool BlinkVisibleAt(std::int64_t NanosecondsSinceStart) { return PhaseAt(NanosecondsSinceStart, BlinkFrames) % 2 == 0; }
+
+bool CursorVisibleAt(std::int64_t NanosecondsSinceStart) {
+  return PhaseAt(NanosecondsSinceStart, CursorFrames) % 2 == 0;
+}
+
+std::int64_t NextPhaseChange(std::int64_t NanosecondsSinceStart, bool WithBlink, bool WithCursor) {
+  std::int64_t Next = NoPhaseChange;
+  if (WithBlink) Next = NextChangeOf(NanosecondsSinceStart, BlinkFrames);
+  if (WithCursor) Next = std::min(Next, NextChangeOf(NanosecondsSinceStart, CursorFrames));
+  return Next;
+}
+
+}  // namespace vga
