@@ -2,7 +2,7 @@
 # Sets everything up and starts the reader on the bundled issue. Arguments go to the reader.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$top/scripts/setup.sh"
+"$top/scripts/setup.sh" reader
 issue="$top/${LANTERN_BUILD_DIR:-build}/issue"
 if [[ ! -x $issue/lantern ]]; then
   echo "lantern: the build made no reader program in $issue" >&2

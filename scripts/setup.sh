@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages), then configures and builds.
 # Safe to run again: it installs only what is missing and rebuilds only what changed.
+# Usage: setup.sh [reader|all]
+#   reader  what building and running the reader needs, and only the issue's files
+#   all     (the default) also the tests, benchmarks and fuzzing tools, and everything built
 # Environment: LANTERN_BUILD_DIR (default build), LANTERN_CMAKE_ARGS (extra cmake arguments).
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${LANTERN_BUILD_DIR:-build}
-packages=(
+scope=${1:-all}
+case $scope in
+  reader|all) ;;
+  *) echo "lantern: setup.sh takes 'reader' or 'all', not '$scope'" >&2; exit 2 ;;
+esac
+
+reader_packages=(
   g++ cmake make pkg-config
+  libminizip-dev zlib1g-dev
+)
+test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libvterm-dev libminizip-dev zlib1g-dev
-  ansilove zip unzip libpng-dev
+  libvterm-dev ansilove zip unzip libpng-dev
   fonts-pc libfreetype-dev
   clang libclang-rt-14-dev
 )
+packages=("${reader_packages[@]}")
+[[ $scope == all ]] && packages+=("${test_packages[@]}")
+
+say() { echo "lantern: $*"; }
 
 missing=()
 for package in "${packages[@]}"; do
@@ -21,17 +36,46 @@ for package in "${packages[@]}"; do
   [[ $status == "install ok installed" ]] || missing+=("$package")
 done
 if ((${#missing[@]})); then
-  echo "lantern: installing ${missing[*]}"
   sudo=()
   if [[ $(id -u) -ne 0 ]]; then
     command -v sudo >/dev/null || { echo "lantern: need root or sudo to install ${missing[*]}" >&2; exit 1; }
     sudo=(sudo)
   fi
   export DEBIAN_FRONTEND=noninteractive
+  say "updating the package lists"
   "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+  say "installing ${#missing[@]} packages: ${missing[*]}"
+  # One line for each package fetched, unpacked and set up, so a long install is never silent.
+  "${sudo[@]}" apt-get install -y --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}" 2>&1 |
+    sed -un -e 's/^Get:[0-9]* [^ ]* [^ ]* [^ ]* \([^ ]*\) .*/lantern:   fetching \1/p' \
+            -e 's/^Unpacking \([^ ]*\) .*/lantern:   unpacking \1/p' \
+            -e 's/^Setting up \([^ ]*\) .*/lantern:   setting up \1/p' \
+            -e '/^E:/p'
 fi
 
+cmake_args=()
+if [[ $scope == all ]]; then
+  cmake_args+=(-DLANTERN_TESTS=ON -DLANTERN_BENCHMARKS=ON)
+elif [[ ! -f $top/$build_dir/CMakeCache.txt ]]; then
+  # A reader's first build: nothing but the issue. A build folder that already
+  # has the tests keeps them.
+  cmake_args+=(-DLANTERN_TESTS=OFF -DLANTERN_BENCHMARKS=OFF)
+fi
+configure_log=$(mktemp)
+trap 'rm -f "$configure_log"' EXIT
 # shellcheck disable=SC2086
-cmake -S "$top" -B "$top/$build_dir" ${LANTERN_CMAKE_ARGS:-} >/dev/null
-cmake --build "$top/$build_dir" -j "$(nproc)"
+if ! cmake -S "$top" -B "$top/$build_dir" "${cmake_args[@]}" ${LANTERN_CMAKE_ARGS:-} >"$configure_log" 2>&1; then
+  cat "$configure_log" >&2
+  exit 1
+fi
+
+targets=()
+[[ $scope == reader ]] && targets=(--target lantern_issue_files)
+# The build shows what it does when it does something; a build with nothing
+# to do prints nothing.
+set +e
+cmake --build "$top/$build_dir" -j "$(nproc)" "${targets[@]}" 2>&1 |
+  grep --line-buffered -v -E 'Built target|^Consolidate compiler generated|^make\[[0-9]+\]: (Entering|Leaving)'
+status=${PIPESTATUS[0]}
+set -e
+exit "$status"

@@ -12,14 +12,14 @@ constexpr std::string_view ProgramName = "lantern";
 void PrintHelp() {
   std::printf(
       "Usage: %s [OPTION]...\n"
-      "Reads issue #3 of the Lantern magazine in this terminal.\n"
-      "Run it from the issue's directory, beside LANTERN3.DAT, ZEPHYRUS.006 and ZEPHYRUS.007\n"
-      "(their names may be in any case).\n"
+      "Reads issue #3 of the Lantern magazine in this terminal. Run it from the\n"
+      "issue's directory, beside LANTERN3.DAT, ZEPHYRUS.006 and ZEPHYRUS.007 (their\n"
+      "names may be in any case).\n"
       "\n"
       "Keys: Up and Down move, Enter opens, F1 shows help, Escape goes back.\n"
       "\n"
-      "  --help       show this help and exit\n"
-      "  --version    show the version and exit\n",
+      "  --help             show this help and exit\n"
+      "  --version          show the version and exit\n",
       ProgramName.data());
   std::string_view PlatformHelp = platform::OptionHelp();
   if (!PlatformHelp.empty()) {

@@ -516,7 +516,7 @@ bool TakeOption(std::string_view Option) {
 }
 
 std::string_view OptionHelp() {
-  return "  --colors=MODE      colour depth: auto (the default), none, 16, 256 or truecolor";
+  return "  --colors=MODE      colours: auto (the default), none, 16, 256 or truecolor";
 }
 
 void Start() {

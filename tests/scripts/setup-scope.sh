@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The set-up script on a machine that has none of its packages, with apt-get,
+# dpkg-query and cmake stood in for: a reader's run installs and builds only
+# what the reader needs, shows a line for each step of the install, and the
+# tests' run installs and builds the rest too.
+set -euo pipefail
+top=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/bin"
+cat >"$work/bin/dpkg-query" <<'STUB'
+#!/bin/sh
+exit 1
+STUB
+cat >"$work/bin/apt-get" <<'STUB'
+#!/bin/sh
+echo "apt-get $*" >>"$STUB_LOG"
+case " $* " in
+  *" install "*)
+    for word in "$@"; do
+      case $word in -*|install) ;; *)
+        echo "Get:1 http://deb.example bookworm/main amd64 $word amd64 1.0 [10 kB]"
+        echo "Unpacking $word (1.0) ..."
+        echo "Setting up $word (1.0) ..." ;;
+      esac
+    done ;;
+esac
+STUB
+cat >"$work/bin/cmake" <<'STUB'
+#!/bin/sh
+echo "cmake $*" >>"$STUB_LOG"
+STUB
+chmod +x "$work/bin/"*
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  if ! "${@:2}"; then echo "FAILED: $1"; failures=$((failures + 1)); fi
+}
+
+run() {  # run SCOPE: the script's output in $work/out, what the stubs saw in $work/log
+  : >"$work/log"
+  STUB_LOG=$work/log PATH="$work/bin:$PATH" LANTERN_BUILD_DIR="build-scope-test-$$" \
+    bash "$top/scripts/setup.sh" "$1" >"$work/out" 2>&1
+}
+
+test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev ansilove clang libclang-rt-14-dev)
+
+run reader
+install=$(grep 'apt-get .*install' "$work/log")
+check "the reader's run installs the compiler" grep -q ' g++ ' <<<"$install "
+for package in "${test_packages[@]}"; do
+  check "the reader's run does not install $package" bash -c "! grep -qw -- '$package' <<<'$install'"
+done
+check "the reader's run builds only the issue" grep -q -- '--target lantern_issue_files' "$work/log"
+check "the reader's first configure leaves the tests out" grep -q -- '-DLANTERN_TESTS=OFF' "$work/log"
+check "each installed package shows its steps" grep -q '^lantern:   setting up g++' "$work/out"
+check "the fetches show too" grep -q '^lantern:   fetching cmake' "$work/out"
+
+run all
+install=$(grep 'apt-get .*install' "$work/log")
+for package in "${test_packages[@]}"; do
+  check "the tests' run installs $package" grep -qw -- "$package" <<<"$install"
+done
+check "the tests' run builds everything" bash -c "! grep -q -- '--target' '$work/log'"
+check "the tests' run configures the tests" grep -q -- '-DLANTERN_TESTS=ON' "$work/log"
+
+if ((failures)); then
+  echo "0 passed, $failures failed"
+  exit 1
+fi
+echo "setup scope checks passed"
