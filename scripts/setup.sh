@@ -22,7 +22,7 @@ reader_packages=(
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev ansilove zip unzip libpng-dev
-  fonts-pc libfreetype-dev
+  fonts-pc libfreetype-dev libgif-dev
   clang libclang-rt-14-dev
 )
 packages=("${reader_packages[@]}")
