@@ -2,8 +2,10 @@
 # Builds the browser edition into build/web: index.html, lantern.js,
 # lantern.wasm and lantern.data (the issue's files). The folder works from any
 # static web server.
-# Usage: web.sh [serve [PORT]]
+# Usage: web.sh [serve [PORT] | test]
 #   serve  then serves build/web on 127.0.0.1 (port 8080 unless given) for a look
+#   test   then runs its tests in headless Chromium (installs Chromium and the
+#          tests' npm packages, and builds the native tests they need)
 # Environment: LANTERN_BUILD_DIR (default build), the native build that makes
 #   the issue's files; the browser edition is built beside it in web-build/.
 set -euo pipefail
@@ -12,8 +14,8 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mode=${1:-build}
 port=${2:-8080}
 case $mode in
-  build|serve) ;;
-  *) echo "lantern: web.sh takes nothing or 'serve [PORT]', not '$mode'" >&2; exit 2 ;;
+  build|serve|test) ;;
+  *) echo "lantern: web.sh takes nothing, 'serve [PORT]' or 'test', not '$mode'" >&2; exit 2 ;;
 esac
 build_dir=$top/${LANTERN_BUILD_DIR:-build}
 site=$build_dir/web
@@ -30,9 +32,18 @@ build() {
 
 # The issue, built natively, and what the browser edition needs beyond the
 # reader: the compiler, the VGA font for the glyph table, and the tools that
-# unpack a source package.
-LANTERN_EXTRA_PACKAGES="emscripten fonts-pc libfreetype-dev dpkg-dev python3 ${LANTERN_EXTRA_PACKAGES:-}" \
-  "$top/scripts/setup.sh" reader
+# unpack a source package. The tests need the native tests' packages as well,
+# a browser and node with npm.
+extra=(emscripten fonts-pc libfreetype-dev dpkg-dev python3)
+scope=reader
+if [[ $mode == test ]]; then
+  # A build folder without the native tests gets them, with their packages, as scripts/test.sh makes them.
+  grep -q '^LANTERN_TESTS:BOOL=ON' "$build_dir/CMakeCache.txt" 2>/dev/null || scope=all
+  extra+=(chromium)
+  command -v node >/dev/null || extra+=(nodejs)
+  command -v npm >/dev/null || extra+=(npm)
+fi
+LANTERN_EXTRA_PACKAGES="${extra[*]} ${LANTERN_EXTRA_PACKAGES:-}" "$top/scripts/setup.sh" "$scope"
 build "$build_dir" --target lantern_vga
 
 # zlib and its minizip from Debian's own source package, the version of the
@@ -72,6 +83,17 @@ if [[ ! -f $web_build/CMakeCache.txt ]]; then
 fi
 build "$web_build"
 say "the browser edition is in $site"
+
+if [[ $mode == test ]]; then
+  tests=$top/tests/web
+  if [[ ! -f $tests/node_modules/.package-lock.json || $tests/package-lock.json -nt $tests/node_modules/.package-lock.json ]]; then
+    say "installing the browser tests' npm packages"
+    (cd "$tests" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+  cmake -S "$top" -B "$build_dir" -DLANTERN_WEB_TESTS=ON >/dev/null
+  build "$build_dir" --target lantern-web-frames
+  exec ctest --test-dir "$build_dir" -L web --output-on-failure </dev/null
+fi
 
 if [[ $mode == serve ]]; then
   say "serving it on http://127.0.0.1:$port/ (Ctrl+C stops)"

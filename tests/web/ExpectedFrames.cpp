@@ -2,8 +2,8 @@
 // from the native build. Runs the reader's own code on the headless platform
 // through the visits the browser test makes, with the same keys, and writes
 // the VGA rasteriser's frame before every key read (RGBA, gzip), the screen's
-// text, the frame halfway through a fade, and OUT_DIR/manifest.json that the
-// browser test replays.
+// text, the teaser's frame and a frame halfway through a fade, and
+// OUT_DIR/manifest.json that the browser test replays.
 #include <zlib.h>
 
 #include <array>
@@ -47,6 +47,8 @@ constexpr VisitKey Reading[] = {
 // The key whose screen change holds the fade caught halfway: 'a' on the menu.
 constexpr std::size_t HalfFadeStep = 9;
 constexpr int HalfFadeWait = 32;
+// The intro's wait with the teaser on the screen.
+constexpr std::uint16_t TeaserHold = 2000;
 
 // Started again: Enter on the title, then Ctrl-Break on the menu.
 constexpr VisitKey Stopping[] = {
@@ -68,7 +70,8 @@ struct Recorder {
   std::string Json;       // the current visit's steps
   bool CountingWaits = false;
   int WaitsSeen = 0;
-  std::string HalfFade;   // the manifest's entry for it
+  std::string Teaser;     // the manifest's entries for the frames caught on the way
+  std::string HalfFade;
   bool Failed = false;
 };
 
@@ -167,10 +170,9 @@ void BeforeKeyRead() {
   }
 }
 
-// Halfway through the fade that the half-fade step starts: the DAC as step
-// HalfFadeWait left it, and the 16 text colours it gives.
-void BeforeWait(std::uint16_t) {
-  if (!Record.CountingWaits || ++Record.WaitsSeen != HalfFadeWait) return;
+// A frame the browser test catches on its way: the console as it stands with
+// the DAC as it is now, and the 16 text colours by which the test knows it.
+std::string Caught(const char* Name, int ArmedAtStep) {
   display::DacPalette Dac{};
   for (int Index = 0; Index < 256; ++Index)
     Dac[static_cast<std::size_t>(Index)] = display::GetDacEntry(static_cast<std::uint8_t>(Index));
@@ -178,8 +180,17 @@ void BeforeWait(std::uint16_t) {
   for (int Colour = 0; Colour < 16; ++Colour)
     Colours += (Colour == 0 ? "" : ", ") +
                std::to_string(vga::ColourOf(Dac[display::PaletteRegisters[static_cast<std::size_t>(Colour)]]));
-  Record.HalfFade = "{\"step\": " + std::to_string(HalfFadeStep) + ", \"wait\": " + std::to_string(HalfFadeWait) +
-                    ", \"frames\": " + WriteFrames("half-fade", &Dac) + ", \"colours\": " + Colours + "]}";
+  return "{\"name\": " + Quoted(Name) + ", \"armedAtStep\": " + std::to_string(ArmedAtStep) +
+         ", \"frames\": " + WriteFrames(Name, &Dac) + ", \"colours\": " + Colours + "]}";
+}
+
+// The teaser fully up, at the wait that holds it; and halfway through the
+// fade that the half-fade step starts, as step HalfFadeWait left the DAC.
+void BeforeWait(std::uint16_t Milliseconds) {
+  if (Record.Current == &Visits[0] && Record.NextKey == 0 && Milliseconds == TeaserHold && Record.Teaser.empty())
+    Record.Teaser = Caught("teaser", -1);
+  if (Record.CountingWaits && ++Record.WaitsSeen == HalfFadeWait)
+    Record.HalfFade = Caught("half-fade", static_cast<int>(HalfFadeStep));
 }
 
 // Runs one visit in a fresh copy of the data files; its manifest entry.
@@ -234,7 +245,8 @@ int main(int Count, char** Arguments) {
   fs::create_directories(Record.OutDir);
   std::string Manifest = "{\"visits\": [\n";
   for (const Visit& Each : Visits) Manifest += (&Each == Visits ? "" : ",\n") + RunVisit(Each, IssueDir);
-  Manifest += "],\n\"halfFade\": " + (Record.HalfFade.empty() ? std::string("null") : Record.HalfFade) + "}\n";
+  Manifest += "],\n\"caught\": [" + Record.Teaser + ",\n  " + Record.HalfFade + "]}\n";
+  if (Record.Teaser.empty()) Fail("the teaser was not caught");
   if (Record.HalfFade.empty()) Fail("no fade was caught halfway");
 
   const fs::path Path = Record.OutDir / "manifest.json";

@@ -88,9 +88,9 @@ const browser = await puppeteer.launch({
 });
 
 // Before the page's own script: note when the teaser's row first shows on
-// the canvas, and catch the frame of the fade that the test asks for.
-function instrument() {
-  window.lanternTest = { teaserAt: null, wanted: null, caught: null, keydowns: [], copies: 0 };
+// the canvas, and catch the first frame drawn in each of the wanted colours.
+function instrument(wanted) {
+  window.lanternTest = { teaserAt: null, wanted, caught: {}, keydowns: [], copies: 0 };
   let page;
   Object.defineProperty(window, "lanternPage", {
     configurable: true,
@@ -107,8 +107,10 @@ function instrument() {
             if (row[i] || row[i + 1] || row[i + 2]) { test.teaserAt = performance.now(); break; }
           }
         }
-        if (test.wanted && !test.caught && test.wanted.every((value, index) => value === colours[index])) {
-          test.caught = Array.from(canvas.getContext("2d").getImageData(0, 0, 720, 400).data);
+        for (const { name, colours: wanted } of test.wanted) {
+          if (name in test.caught || !wanted.every((value, index) => value === colours[index])) continue;
+          // Kept as it is: turning it into an array here would hold up the fade it is caught in.
+          test.caught[name] = canvas.getContext("2d").getImageData(0, 0, 720, 400).data;
         }
       };
     },
@@ -121,7 +123,7 @@ async function openPage(query = "?trace") {
   const page = await browser.newPage();
   await page.setViewport({ width: 1024, height: 768 });
   page.on("pageerror", (error) => check(`no error on the page: ${error.message}`, false));
-  await page.evaluateOnNewDocument(instrument);
+  await page.evaluateOnNewDocument(instrument, manifest.caught.filter((frame) => frame.armedAtStep < 0));
   served.clear();
   await page.goto(`${origin}/${query}`, { waitUntil: "load" });
   return page;
@@ -254,8 +256,8 @@ for (const [index, step] of reading.steps.entries()) {
     const files = await issueFiles(page);
     check("a reading leaves no file behind", JSON.stringify(files) === JSON.stringify(initialFiles), files.join(" "));
   }
-  if (index === manifest.halfFade.step) {
-    await page.evaluate((colours) => { lanternTest.wanted = colours; }, manifest.halfFade.colours);
+  for (const frame of manifest.caught.filter((each) => each.armedAtStep === index)) {
+    await page.evaluate((name, colours) => { lanternTest.wanted.push({ name, colours }); }, frame.name, frame.colours);
   }
   await press(page, step);
 }
@@ -267,13 +269,14 @@ check("the page says the program ended and offers to start again", ended.status 
       ended.status);
 await compareCanvas(page, reading.last.frames, "the end screen");
 
-const caught = await page.evaluate(() => lanternTest.caught);
-if (check("the fade to the articles list passes the half-faded palette", caught !== null)) {
-  const bytes = Buffer.from(caught);
-  check("halfway through a fade the canvas is the native frame",
-        manifest.halfFade.frames.some((name) => expectedFrame(name).hash === hashOf(bytes)),
-        manifest.halfFade.frames.some((name) => expectedFrame(name).hash === hashOf(bytes)) ? ""
-            : describeDifference(bytes, manifest.halfFade.frames));
+// The teaser fully up, and the fade to the articles list halfway down.
+const caught = await page.evaluate(() =>
+    Object.fromEntries(Object.entries(lanternTest.caught).map(([name, data]) => [name, Array.from(data)])));
+for (const frame of manifest.caught) {
+  if (!check(`the ${frame.name} frame's colours come up on the canvas`, frame.name in caught)) continue;
+  const bytes = Buffer.from(caught[frame.name]);
+  const same = frame.frames.some((name) => expectedFrame(name).hash === hashOf(bytes));
+  check(`the ${frame.name}: the canvas is the native frame`, same, same ? "" : describeDifference(bytes, frame.frames));
 }
 const keydowns = await page.evaluate(() => lanternTest.keydowns);
 for (const key of ["F1", "Backspace"]) {
