@@ -256,6 +256,15 @@ for (const [index, step] of reading.steps.entries()) {
     const files = await issueFiles(page);
     check("a reading leaves no file behind", JSON.stringify(files) === JSON.stringify(initialFiles), files.join(" "));
   }
+  if (step.press === "F1" && figures.fadeBusy === undefined) {
+    // The main thread's share of a change of screen (two fades and the page drawn between).
+    const before = await page.metrics();
+    await press(page, step);
+    await awaitKeyWait(page, what);
+    const after = await page.metrics();
+    figures.fadeBusy = (after.TaskDuration - before.TaskDuration) / (after.Timestamp - before.Timestamp);
+    continue;
+  }
   for (const frame of manifest.caught.filter((each) => each.armedAtStep === index)) {
     await page.evaluate((name, colours) => { lanternTest.wanted.push({ name, colours }); }, frame.name, frame.colours);
   }
@@ -350,6 +359,7 @@ console.log(`  teaser on the canvas after navigation: median ${teaser.toFixed(1)
             `(${figures.teaserMs.map((t) => t.toFixed(1)).join(", ")})`);
 console.log(`  fade of 64 steps: median ${fade.toFixed(2)} ms of ${fades.length}, ` +
             `from ${Math.min(...fades).toFixed(2)} to ${Math.max(...fades).toFixed(2)} ms`);
+console.log(`  opening the menu's help (two fades): main thread busy ${(figures.fadeBusy * 100).toFixed(1)}% of the time`);
 console.log(`  idle on the menu: main thread busy ${(figures.idleBusy * 100).toFixed(3)}% of 10 s, ` +
             `${figures.idleFrames} frames drawn`);
 
