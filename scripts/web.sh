@@ -65,6 +65,7 @@ if [[ ! -f $zlib_source/contrib/minizip/unzip.c ]]; then
   apt-get "${apt_options[@]}" -qq update
   (cd "$zlib_home/download" && apt-get "${apt_options[@]}" -qq source --download-only "$zlib_package=$zlib_version")
   rm -rf "$zlib_source"
+  # apt has checked the files against the archive's signed index already.
   dpkg-source --no-check -x "$zlib_home/download/${zlib_package}_${zlib_version#*:}.dsc" "$zlib_source" >/dev/null
 fi
 
