@@ -44,7 +44,8 @@ const char* FindDataFile(std::string_view Name) {
   std::array<char, NameCapacity> Best{};
   bool Matched = false;
   for (;;) {
-    ssize_t Got = getdents64(Directory, Names.Entries.data(), Names.Entries.size());
+    // Typed as records: one C library takes any pointer, another only records.
+    ssize_t Got = getdents64(Directory, reinterpret_cast<dirent64*>(Names.Entries.data()), Names.Entries.size());
     if (Got <= 0) break;
     for (ssize_t At = 0; At < Got;) {
       const auto* Record = reinterpret_cast<const dirent64*>(Names.Entries.data() + At);
