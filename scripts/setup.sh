@@ -4,7 +4,8 @@
 # Usage: setup.sh [reader|all]
 #   reader  what building and running the reader needs, and only the issue's files
 #   all     (the default) also the tests, benchmarks and fuzzing tools, and everything built
-# Environment: LANTERN_BUILD_DIR (default build), LANTERN_CMAKE_ARGS (extra cmake arguments).
+# Environment: LANTERN_BUILD_DIR (default build), LANTERN_CMAKE_ARGS (extra cmake arguments),
+#   LANTERN_EXTRA_PACKAGES (more Debian packages to install with the others).
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -32,6 +33,8 @@ test_packages=(
 )
 packages=("${reader_packages[@]}")
 [[ $scope == all ]] && packages+=("${test_packages[@]}")
+# shellcheck disable=SC2206
+packages+=(${LANTERN_EXTRA_PACKAGES:-})
 
 say() { echo "lantern: $*"; }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/PtyTerminal.h"
@@ -29,8 +30,10 @@ pty::Options Probe(const std::string& Scene) {
   return Run;
 }
 
-// Milliseconds from the first frame of a fade to the frame drawn after its last wait.
-std::vector<double> TimeFades(int Count) {
+// Milliseconds from the first frame of a fade to the frame drawn after its
+// last wait; with Stop, the program is stopped (SIGSTOP) for 50 ms from 300 ms
+// into each fade, as a busy machine may stall it.
+std::vector<double> TimeFades(int Count, bool Stop = false) {
   pty::Terminal Term(Probe("fade"));
   Term.Settle(200ms);
   std::vector<double> Lengths;
@@ -38,6 +41,12 @@ std::vector<double> TimeFades(int Count) {
     Term.Send(" ");
     if (!Term.Pump(2000ms)) break;
     Clock::time_point First = Term.LastOutputTime();
+    if (Stop) {
+      while (Clock::now() < First + 300ms) Term.Pump(10ms);
+      kill(Term.Pid(), SIGSTOP);
+      std::this_thread::sleep_for(50ms);
+      kill(Term.Pid(), SIGCONT);
+    }
     Term.Settle(150ms, 3000ms);
     Clock::time_point Last = Term.LastOutputTime();
     Lengths.push_back(std::chrono::duration<double, std::milli>(Last - First).count());
@@ -108,8 +117,10 @@ void Report(const char* Name, const std::vector<double>& Lengths) {
 int main(int Count, char** Arguments) {
   int Fades = Count > 1 ? std::atoi(Arguments[1]) : 20;
   Report("fade, idle machine", TimeFades(Fades));
+  Report("fade, 50 ms stop inside", TimeFades(Fades, true));
   pid_t Spinner = StartSpinner();
   Report("fade, other core busy", TimeFades(Fades));
+  Report("fade, busy, 50 ms stop", TimeFades(Fades, true));
   kill(Spinner, SIGKILL);
   waitpid(Spinner, nullptr, 0);
   Usage Still = IdleUsage("keys", 5);

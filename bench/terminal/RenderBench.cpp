@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "bench/terminal/ArtScreen.h"
+#include "core/Files.h"
 #include "display/terminal/Glyphs.h"
 #include "display/terminal/Renderer.h"
 
@@ -22,8 +21,7 @@ using Loader = void (*)(const std::string&);
 void LoadSynthetic(const std::string&) { art::DrawTypicalScreen(); }
 
 void LoadImage(const std::string& Path) {
-  std::ifstream File(Path, std::ios::binary);
-  std::vector<char> Bytes{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+  const std::string Bytes = core::ReadWholeFile(Path).value_or("");
   if (Bytes.size() == display::ScreenBytes) std::copy(Bytes.begin(), Bytes.end(), display::ScreenMemory().begin());
 }
 

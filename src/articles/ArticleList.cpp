@@ -4,6 +4,7 @@
 
 #include "articles/Articles.h"
 #include "display/Display.h"
+#include "display/KeyCodes.h"
 #include "flow/Flow.h"
 #include "issue/Content.h"
 #include "resources/ResourceStore.h"
@@ -65,28 +66,17 @@ void OpenArticleList() {
 
 // Reads keys until Escape, which hands the screen back to the main menu.
 void RunArticleList() {
-  struct KeyAction {
-    std::uint8_t Code;
-    void (*Action)();
-  };
   // Codes only: "H", "P", "G", "O" and ";" share them with the keys they act as.
-  static constexpr std::array<KeyAction, 6> Actions = {{
-      {72, ListUp},
-      {80, ListDown},
-      {13, SelectArticle},
-      {71, ListHome},
-      {79, ListEnd},
-      {59, flow::ShowListHelp},
-  }};
-  constexpr std::uint8_t Escape = 27;
+  static constexpr keys::KeyAction Actions[] = {
+      {keys::KeyUp, ListUp},     {keys::KeyDown, ListDown}, {keys::KeyEnter, SelectArticle},
+      {keys::KeyHome, ListHome}, {keys::KeyEnd, ListEnd},   {keys::KeyF1, flow::ShowListHelp},
+  };
   for (;;) {
     std::uint8_t Code = display::GetKey();
     if (Code == 0) Code = display::GetKey();
     State.LastKey = Code;
-    for (const KeyAction& Each : Actions) {
-      if (Each.Code == Code) Each.Action();
-    }
-    if (Code == Escape) {
+    keys::DispatchKey(Actions, Code);
+    if (Code == keys::KeyEscape) {
       flow::ReturnToMainMenu();
       return;
     }

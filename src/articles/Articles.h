@@ -21,7 +21,7 @@ ArticleRecord& CurrentArticle();
 // Fills all four fields of CurrentArticle from Entry.
 void ChooseArticle(const issue::CatalogueEntry& Entry);
 
-// Articles lightbar.
+// The articles lightbar: its state, its key loop, and what its keys do.
 std::int16_t ListTop();
 std::int16_t ListRow();
 void SetListRow(std::int16_t Row);
@@ -36,14 +36,15 @@ void ListHome();
 void ListEnd();
 void SelectArticle();
 
-// Extraction.
+// Getting one text out of the archive: the copy that runs as the extractor,
+// the run, and the clean-up afterwards.
 void CopyArchive();
 void RunExtractor();
 void EraseFile(std::string_view Name);
 void ExecuteProgram(std::string_view Path, std::string_view Tail);
 void SwapInterruptVectors();
 
-// Reader.
+// The reader of the current article and the state of its window.
 void ReadArticle();
 std::int16_t TopLine();
 std::int16_t LineCount();

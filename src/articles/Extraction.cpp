@@ -1,9 +1,7 @@
 // Extraction: the article archive is copied to "LANTERN3.EXE", which runs as a
 // child with the text's name and leaves that text in the current directory.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,12 +10,13 @@
 #include <cstring>
 
 #include "articles/Articles.h"
+#include "articles/ChildProgram.h"
+#include "core/Files.h"
+#include "core/Text.h"
 #include "display/Display.h"
 #include "display/Platform.h"
 #include "system/DataFiles.h"
 #include "system/RuntimeError.h"
-
-extern char** environ;
 
 namespace articles {
 namespace {
@@ -46,16 +45,6 @@ struct ExtractionState {
 
 ExtractionState State;
 
-bool SameWithoutCase(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    char X = A[i] >= 'a' && A[i] <= 'z' ? static_cast<char>(A[i] - 32) : A[i];
-    char Y = B[i] >= 'a' && B[i] <= 'z' ? static_cast<char>(B[i] - 32) : B[i];
-    if (X != Y) return false;
-  }
-  return true;
-}
-
 // Copies Text into Into with a terminating zero, cut to the room there is.
 template <std::size_t Room>
 const char* Terminated(std::array<char, Room>& Into, std::string_view Text) {
@@ -68,14 +57,7 @@ const char* Terminated(std::array<char, Room>& Into, std::string_view Text) {
 // Stores all of Count bytes or ends the program: a write that stores fewer
 // bytes than asked is a full disk, and a truncated copy must not be run.
 void WriteBlock(int Copy, std::size_t Count) {
-  std::size_t Done = 0;
-  while (Done < Count) {
-    ssize_t Stored = write(Copy, State.Buffer.data() + Done, Count - Done);
-    if (Stored < 0 && errno == EINTR) continue;
-    if (Stored < 0) sys::FileError("CopyArchive write", true);
-    if (Stored == 0) sys::RuntimeError(sys::DiskWriteError, "CopyArchive write");
-    Done += static_cast<std::size_t>(Stored);
-  }
+  if (!core::WriteFully(Copy, State.Buffer.data(), Count)) sys::FileError("CopyArchive write", true);
 }
 
 // The copy must run as a program; a file left by an earlier run keeps its mode
@@ -87,18 +69,12 @@ void MakeRunnable(int Copy) {
   if (fchmod(Copy, (Status.st_mode & 07777) | S_IRWXU) != 0) sys::FileError("CopyArchive create", true);
 }
 
-// Reads what the child writes until it closes its end, keeping what fits.
-void CollectMessages(int Pipe) {
-  std::array<char, 256> Chunk{};
-  for (;;) {
-    ssize_t Read = read(Pipe, Chunk.data(), Chunk.size());
-    if (Read < 0 && errno == EINTR) continue;
-    if (Read <= 0) return;
-    std::size_t Room = State.Said.size() - State.SaidLength;
-    std::size_t Kept = static_cast<std::size_t>(Read) < Room ? static_cast<std::size_t>(Read) : Room;
-    std::memcpy(State.Said.data() + State.SaidLength, Chunk.data(), Kept);
-    State.SaidLength += Kept;
-  }
+// Keeps what the child says, as much as fits.
+void KeepSaid(std::string_view Piece) {
+  std::size_t Room = State.Said.size() - State.SaidLength;
+  std::size_t Kept = Piece.size() < Room ? Piece.size() : Room;
+  std::memcpy(State.Said.data() + State.SaidLength, Piece.data(), Kept);
+  State.SaidLength += Kept;
 }
 
 // The child's last line of text becomes the note of a report that follows;
@@ -154,7 +130,7 @@ void EraseFile(std::string_view Name) {
   // The copy is deleted under another case than it was created with; on a file
   // system that tells case apart, the name it was created under is the same file.
   const char* Target =
-      SameWithoutCase(Name, CopyName) ? Terminated(State.EraseName, CopyName) : sys::FindDataFile(Name);
+      core::SameNameIgnoringCase(Name, CopyName) ? Terminated(State.EraseName, CopyName) : sys::FindDataFile(Name);
   unlink(Target);
 }
 
@@ -176,41 +152,9 @@ void ExecuteProgram(std::string_view Path, std::string_view Tail) {
   }
   State.Arguments[Count] = nullptr;
 
-  // The child's messages come through a pipe, not onto the screen, which
-  // stays blank; its input is empty, so keys typed meanwhile stay the reader's.
-  int Messages[2] = {-1, -1};
-  if (pipe2(Messages, O_CLOEXEC) != 0) Messages[0] = Messages[1] = -1;
   State.SaidLength = 0;
-  pid_t Child = fork();
-  if (Child == 0) {
-    // The child starts under the system's own handling of every signal but
-    // the stop key: a stopped child would leave the reader waiting on it
-    // with the terminal in its modes, so Ctrl-Z stops the reader once the
-    // child is done.
-    sigset_t None;
-    sigemptyset(&None);
-    sigprocmask(SIG_SETMASK, &None, nullptr);
-    for (int Signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGWINCH, SIGTTIN, SIGTTOU})
-      signal(Signal, SIG_DFL);
-    signal(SIGTSTP, SIG_IGN);
-    int Empty = open("/dev/null", O_RDWR);
-    if (Empty >= 0) dup2(Empty, STDIN_FILENO);
-    int Output = Messages[1] >= 0 ? Messages[1] : Empty;
-    if (Output >= 0) {
-      dup2(Output, STDOUT_FILENO);
-      dup2(Output, STDERR_FILENO);
-    }
-    execve(State.Path.data(), State.Arguments.data(), environ);
-    _exit(127);
-  }
-  if (Messages[1] >= 0) close(Messages[1]);
-  if (Child > 0 && Messages[0] >= 0) CollectMessages(Messages[0]);
-  if (Messages[0] >= 0) close(Messages[0]);
+  RunChildProgram(State.Arguments.data(), KeepSaid);
   KeepLastMessage();
-  if (Child < 0) return;  // not examined: it shows as a missing text file
-  int Status = 0;
-  while (waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
-  }
 }
 
 // Gives the console to the system's own handling before the child, and back to the program's after it.

@@ -7,6 +7,7 @@
 #include "articles/Articles.h"
 #include "articles/TextFile.h"
 #include "display/Display.h"
+#include "display/KeyCodes.h"
 #include "flow/Flow.h"
 #include "issue/Content.h"
 #include "resources/ResourceStore.h"
@@ -21,8 +22,6 @@ constexpr int LineWidth = 79;
 constexpr std::int16_t MostLines = StoreLines - 1;
 constexpr int WindowRows = 15;
 constexpr int WindowTopRow = 7;
-constexpr std::uint8_t Escape = 27;
-constexpr std::uint8_t Enter = 13;
 
 struct ReaderState {
   sys::FixedString<255> HeaderLine;
@@ -167,31 +166,18 @@ void GoEnd() { MoveTo(State.LineTotal); }
 
 // Acts on each code as it comes until Escape or Enter.
 void BrowseArticle() {
-  struct KeyAction {
-    std::uint8_t Code;
-    void (*Action)();
-  };
   // An extended key arrives as 0, which matches nothing, then its scan code;
   // the letters sharing a scan code act as that key.
-  static constexpr std::array<KeyAction, 7> Actions = {{
-      {80, LineDown},
-      {72, LineUp},
-      {81, PageDown},
-      {73, PageUp},
-      {71, GoHome},
-      {79, GoEnd},
-      {59, flow::ShowReaderHelp},
-  }};
+  static constexpr keys::KeyAction Actions[] = {
+      {keys::KeyDown, LineDown}, {keys::KeyUp, LineUp}, {keys::KeyPgDn, PageDown}, {keys::KeyPgUp, PageUp},
+      {keys::KeyHome, GoHome},   {keys::KeyEnd, GoEnd}, {keys::KeyF1, flow::ShowReaderHelp},
+  };
   for (;;) {
     std::uint8_t Code = display::GetKey();
     if (Code >= 'a' && Code <= 'z') Code = static_cast<std::uint8_t>(Code - 'a' + 'A');
     State.LastKey = Code;
-    if (State.LineTotal > WindowRows) {
-      for (const KeyAction& Each : Actions) {
-        if (Each.Code == Code) Each.Action();
-      }
-    }
-    if (Code == Escape || Code == Enter) return;
+    if (State.LineTotal > WindowRows) keys::DispatchKey(Actions, Code);
+    if (Code == keys::KeyEscape || Code == keys::KeyEnter) return;
   }
 }
 

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "core/Text.h"
+#include "display/KeyCodes.h"
 #include "display/Platform.h"
 
 namespace display {
@@ -43,7 +45,7 @@ DacPalette PowerOnDac() {
 }
 
 std::uint8_t* Cell(int Column, int Row) {
-  return &Vga.Screen[static_cast<std::size_t>(((Row - 1) * ScreenColumns + (Column - 1)) * 2)];
+  return &Vga.Screen[core::CellOffset(Column, Row)];
 }
 
 void ScrollUp() {
@@ -173,18 +175,8 @@ void WriteChar(std::uint8_t Character) {
 }
 
 void WriteNumber(std::int32_t Value) {
-  char Digits[12];
-  int Length = 0;
-  // Work in the negative range so that the most negative value has its digits too.
-  std::int64_t Rest = Value;
-  bool Negative = Rest < 0;
-  if (Negative) Rest = -Rest;
-  do {
-    Digits[Length++] = static_cast<char>('0' + Rest % 10);
-    Rest /= 10;
-  } while (Rest != 0);
-  if (Negative) Digits[Length++] = '-';
-  for (int i = Length - 1; i >= 0; --i) PutCharacter(static_cast<std::uint8_t>(Digits[i]));
+  const core::DecimalText Digits = core::Decimal(Value);
+  for (char Character : Digits.View()) PutCharacter(static_cast<std::uint8_t>(Character));
   CheckBreak();
 }
 
@@ -203,7 +195,7 @@ std::uint8_t GetKey() {
       Vga.PendingScanCode = Pressed.Scan;
       Code = 0;
     } else {
-      Code = 3;
+      Code = keys::CtrlC;
     }
   }
   CheckBreak();
@@ -235,15 +227,15 @@ void ReadLine() {
         if (Length > Longest) Longest = Length;
         Echo(Code);
       }
-    } else if (Code == 8 || Code == 19) {
+    } else if (Code == keys::KeyBackspace || Code == keys::CtrlS) {
       if (Length > 0) Rubout();
-    } else if (Code == 27 || Code == 1) {
+    } else if (Code == keys::KeyEscape || Code == keys::CtrlA) {
       while (Length > 0) Rubout();
-    } else if (Code == 4) {
+    } else if (Code == keys::CtrlD) {
       if (Length < Longest) Recall();
-    } else if (Code == 6) {
+    } else if (Code == keys::CtrlF) {
       while (Length < Longest) Recall();
-    } else if (Code == 13) {
+    } else if (Code == keys::KeyEnter) {
       Echo(13);
       Echo(10);
       CheckBreak();

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/ScreenImage.h"
+
 namespace display {
 
-constexpr int ScreenColumns = 80;
-constexpr int ScreenRows = 25;
-constexpr int ScreenBytes = ScreenColumns * ScreenRows * 2;
-
-// 2000 cells of (code page 437 character, attribute), row-major.
-using ScreenImage = std::array<std::uint8_t, ScreenBytes>;
+using core::ScreenBytes;
+using core::ScreenColumns;
+using core::ScreenImage;
+using core::ScreenRows;
 
 // DAC entries hold 6 bits per channel.
 struct PaletteEntry {

@@ -96,4 +96,13 @@ std::optional<platform::Key> PcKeyOfCharacter(std::uint8_t Character, std::uint8
   return platform::Key{Character, 0};
 }
 
+bool DispatchKey(std::span<const KeyAction> Table, std::uint8_t Code) {
+  for (const KeyAction& Entry : Table) {
+    if (Entry.Code != Code) continue;
+    Entry.Action();
+    return true;
+  }
+  return false;
+}
+
 }  // namespace keys

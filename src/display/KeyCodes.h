@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "display/Platform.h"
 
@@ -39,5 +40,14 @@ std::optional<platform::Key> PcKeyOf(NamedKey Key, std::uint8_t Modifiers);
 // applied to the character): Alt makes an extended key of letters, digits,
 // '-' and '=', Ctrl makes a control code of letters; nothing for the rest.
 std::optional<platform::Key> PcKeyOfCharacter(std::uint8_t Character, std::uint8_t Modifiers);
+
+// One entry of a screen's key table: the code it acts on, and what it does.
+struct KeyAction {
+  std::uint8_t Code;
+  void (*Action)();
+};
+
+// Runs the action of the entry for Code; false when the table has none.
+bool DispatchKey(std::span<const KeyAction> Table, std::uint8_t Code);
 
 }  // namespace keys

@@ -1,6 +1,8 @@
-// The platform behind the display services: the few effects that a PC's BIOS and
-// VGA gave the original, produced by whichever backend the program is linked with
-// (the terminal for the reader, the scripted headless platform for the tests).
+// What the display services of this reader, a text-mode magazine shown in a
+// terminal, need from outside the program: keys, time, showing the screen as it
+// stands, the bell, the program's own path, and handing the console to a child.
+// The backend is chosen when a program is linked: the terminal for the reader,
+// the scripted headless platform for the tests.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +45,7 @@ void Wait(std::uint16_t Milliseconds);
 // Empties the keyboard buffer.
 void DiscardKeys();
 
-// The bell.
+// Rings the bell: the console was asked to write character 7.
 void Beep();
 
 // A DAC port write has happened; the entry already holds its new value.

@@ -15,7 +15,7 @@ void CheckCompanionIssues();
 
 [[noreturn]] void QuitProgram();
 
-// Main menu.
+// The main menu: its state, its key loop, and what its keys do.
 std::int16_t MenuChoice();
 void SetMenuChoice(std::int16_t Choice);
 std::uint8_t LastMenuKey();
@@ -28,7 +28,7 @@ void ActivateMenuChoice();
 void ShowEditorial();
 void ReturnToMainMenu();
 
-// Full-screen pages.
+// The help pages and the member list, each shown until its closing key.
 std::uint8_t PageKey();
 void ShowMainMenuHelp();
 void ShowListHelp();

@@ -4,6 +4,7 @@
 
 #include "articles/Articles.h"
 #include "display/Display.h"
+#include "display/KeyCodes.h"
 #include "flow/Flow.h"
 #include "issue/Content.h"
 
@@ -20,7 +21,6 @@ Menu State;
 constexpr int MenuColumn = 62;
 constexpr int FirstMenuRow = 4;
 constexpr std::uint8_t ShadeCell = 0xB2;
-constexpr std::uint8_t EscapeKey = 27;
 
 struct MenuItem {
   std::string_view Normal;
@@ -41,24 +41,30 @@ void RedrawMenu() {
   DrawMenuHighlight();
 }
 
-struct MenuKey {
-  std::uint8_t Code;
-  std::int16_t Choice;  // the item a hot key marks first; 0 for the other keys
-  void (*Action)();
-};
+// A hot key marks its item first, then acts as Enter would on it.
+void MarkAndRun(std::int16_t Choice, void (*Action)()) {
+  State.MenuChoice = Choice;
+  RedrawMenu();
+  Action();
+}
+void HotEditorial() { MarkAndRun(1, ShowEditorial); }
+void HotArticles() { MarkAndRun(2, articles::OpenArticleList); }
+void HotMemberList() { MarkAndRun(3, ShowMemberList); }
+void HotQuit() { MarkAndRun(4, QuitProgram); }
 
 // The loop compares codes alone, so "H", "P" and ";" act as Up, Down and F1.
 // Hot keys are lower case only.
-constexpr MenuKey MenuKeys[] = {
-    {72, 0, MenuUp},
-    {80, 0, MenuDown},
-    {13, 0, ActivateMenuChoice},
-    {59, 0, ShowMainMenuHelp},
-    {'e', 1, ShowEditorial},
-    {'a', 2, articles::OpenArticleList},
-    {'m', 3, ShowMemberList},
-    {'i', 3, ShowMemberList},
-    {'q', 4, QuitProgram},
+constexpr keys::KeyAction MenuKeys[] = {
+    {keys::KeyUp, MenuUp},
+    {keys::KeyDown, MenuDown},
+    {keys::KeyEnter, ActivateMenuChoice},
+    {keys::KeyF1, ShowMainMenuHelp},
+    {'e', HotEditorial},
+    {'a', HotArticles},
+    {'m', HotMemberList},
+    {'i', HotMemberList},
+    {'q', HotQuit},
+    {keys::KeyEscape, QuitProgram},
 };
 
 }  // namespace
@@ -125,16 +131,7 @@ void RunMainMenu() {
     std::uint8_t Key = display::GetKey();
     if (Key == 0) Key = display::GetKey();
     State.LastMenuKey = Key;
-    for (const MenuKey& Entry : MenuKeys) {
-      if (Entry.Code != Key) continue;
-      if (Entry.Choice != 0) {
-        State.MenuChoice = Entry.Choice;
-        RedrawMenu();
-      }
-      Entry.Action();
-      break;
-    }
-    if (Key == EscapeKey) QuitProgram();
+    keys::DispatchKey(MenuKeys, Key);
   }
 }
 

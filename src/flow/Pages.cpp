@@ -1,6 +1,7 @@
 // The full-screen pages: three help pages and the member list, each one screen
 // image shown over the screen in use until a closing key.
 #include "display/Display.h"
+#include "display/KeyCodes.h"
 #include "flow/Flow.h"
 #include "resources/ResourceStore.h"
 
@@ -13,8 +14,6 @@ struct Pages {
 
 Pages State;
 
-constexpr std::uint8_t EnterKey = 13;
-constexpr std::uint8_t EscapeKey = 27;
 
 enum class ClosingOrder : std::uint8_t { RestoreThenFadeIn, FadeInThenRestore };
 
@@ -55,7 +54,7 @@ void ShowPage(const PageSettings& Page) {
       display::MoveCursor(1, 1);
       display::SetColors(0, 0);
     }
-    if (State.PageKey == EnterKey || (Page.ClosesOnEscape && State.PageKey == EscapeKey)) break;
+    if (State.PageKey == keys::KeyEnter || (Page.ClosesOnEscape && State.PageKey == keys::KeyEscape)) break;
   }
   display::FadeOut();
   display::ClearScreen();

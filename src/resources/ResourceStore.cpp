@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <array>
 #include <climits>
 #include <cstring>
 
+#include "core/Files.h"
+#include "core/ResourceTrailer.h"
 #include "display/Display.h"
 #include "display/Platform.h"
 #include "system/RuntimeError.h"
@@ -14,10 +16,10 @@
 namespace resources {
 namespace {
 
+// One slot per resource number, which is a byte.
 constexpr int Slots = 256;
-// Slot N + 1 must exist, so a trailer may list 254 chunks at most.
-constexpr int MostChunks = Slots - 2;
-constexpr int SignatureBytes = static_cast<int>(TrailerSignature.size());
+constexpr int MostChunks = core::MostTrailerChunks;
+constexpr int SignatureBytes = static_cast<int>(core::TrailerSignature.size());
 
 struct Directory {
   std::array<std::int32_t, Slots> ResourceSizes{};
@@ -46,17 +48,9 @@ void SeekProgramFile(int File, std::int64_t Offset, std::string_view Place) {
 
 // Reads until Count bytes are in or the file ends; the number read.
 std::size_t ReadUpTo(int File, std::uint8_t* Into, std::size_t Count, std::string_view Place) {
-  std::size_t Done = 0;
-  while (Done < Count) {
-    ssize_t Got = read(File, Into + Done, Count - Done);
-    if (Got < 0) {
-      if (errno == EINTR) continue;
-      sys::FileError(Place);
-    }
-    if (Got == 0) break;
-    Done += static_cast<std::size_t>(Got);
-  }
-  return Done;
+  const ssize_t Got = core::ReadFully(File, Into, Count);
+  if (Got < 0) sys::FileError(Place);
+  return static_cast<std::size_t>(Got);
 }
 
 // The trailer's checks, with the file open; ReadTrailer closes it whatever this returns.
@@ -70,7 +64,7 @@ std::int16_t ParseTrailer(int File) {
   if (FileSize < SignatureBytes) return -255;
   SeekProgramFile(File, FileSize - SignatureBytes, "ReadTrailer seek");
   if (ReadUpTo(File, Signature.data(), Signature.size(), "ReadTrailer read") != Signature.size() ||
-      Signature != TrailerSignature)
+      Signature != core::TrailerSignature)
     return -255;
 
   std::uint8_t Chunks = 0;
@@ -79,7 +73,7 @@ std::int16_t ParseTrailer(int File) {
   if (ReadUpTo(File, &Chunks, 1, "ReadTrailer read") != 1) return -1;
   if (Chunks > MostChunks) return -1;
 
-  const std::int64_t TrailerSize = 4 * std::int64_t{Chunks} + SignatureBytes + 1;
+  const auto TrailerSize = static_cast<std::int64_t>(core::TrailerBytes(Chunks));
   const std::int64_t SizesStart = FileSize - TrailerSize;
   if (SizesStart < 0) return -1;
   std::array<std::uint8_t, 4 * MostChunks> Sizes{};
@@ -87,9 +81,7 @@ std::int16_t ParseTrailer(int File) {
   SeekProgramFile(File, SizesStart, "ReadTrailer seek");
   if (ReadUpTo(File, Sizes.data(), SizeBytes, "ReadTrailer read") != SizeBytes) return -1;
   for (int k = 0; k < Chunks; ++k) {
-    const std::uint8_t* Bytes = &Sizes[static_cast<std::size_t>(4 * k)];
-    const std::uint32_t Value = std::uint32_t{Bytes[0]} | std::uint32_t{Bytes[1]} << 8 |
-                                std::uint32_t{Bytes[2]} << 16 | std::uint32_t{Bytes[3]} << 24;
+    const std::uint32_t Value = core::ChunkSizeAt(&Sizes[static_cast<std::size_t>(4 * k)]);
     Store.ResourceSizes[static_cast<std::size_t>(k + 2)] = static_cast<std::int32_t>(Value);
   }
 

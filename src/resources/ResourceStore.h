@@ -2,15 +2,11 @@
 // the program's own file, listed by a trailer at the file's end.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 namespace resources {
-
-// The last ten bytes of a program file that carries resources.
-constexpr std::array<std::uint8_t, 10> TrailerSignature = {'1', '.', '0', '_', 'K', 'E', 'G', '!', '_', 0};
 
 // Resource numbers of the screens.
 enum ScreenResource : std::uint8_t {
@@ -25,7 +21,8 @@ enum ScreenResource : std::uint8_t {
   MemberList = 11,
 };
 
-// Store proper.
+// The directory of the program file's resources, built from its trailer
+// (core/ResourceTrailer.h), and the reads from it.
 void OpenResourceStore();
 std::int16_t ReadTrailer();
 // Copies Count bytes of resource Number from Start into Destination, never
@@ -39,7 +36,8 @@ std::uint8_t ResourceCount();
 bool DirectoryLoaded();
 std::string_view ExePath();
 
-// Front module.
+// What the rest of the program calls: the check at start-up, and the load that
+// every screen goes through.
 void CheckExecutable();
 void LoadResource(std::uint8_t Number, std::span<std::uint8_t> Destination, std::uint32_t Start,
                   std::uint32_t Count);

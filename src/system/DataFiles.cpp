@@ -8,6 +8,8 @@
 #include <array>
 #include <cstring>
 
+#include "core/Text.h"
+
 namespace sys {
 namespace {
 
@@ -20,15 +22,6 @@ struct Lookup {
 };
 
 Lookup Names;
-
-char Lower(char Character) { return Character >= 'A' && Character <= 'Z' ? static_cast<char>(Character + 32) : Character; }
-
-bool SameWithoutCase(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i)
-    if (Lower(A[i]) != Lower(B[i])) return false;
-  return true;
-}
 
 void Keep(std::string_view Name) {
   std::size_t Length = Name.size() < NameCapacity ? Name.size() : NameCapacity - 1;
@@ -51,13 +44,14 @@ const char* FindDataFile(std::string_view Name) {
   std::array<char, NameCapacity> Best{};
   bool Matched = false;
   for (;;) {
-    ssize_t Got = getdents64(Directory, Names.Entries.data(), Names.Entries.size());
+    // Typed as records: one C library takes any pointer, another only records.
+    ssize_t Got = getdents64(Directory, reinterpret_cast<dirent64*>(Names.Entries.data()), Names.Entries.size());
     if (Got <= 0) break;
     for (ssize_t At = 0; At < Got;) {
       const auto* Record = reinterpret_cast<const dirent64*>(Names.Entries.data() + At);
       At += Record->d_reclen;
       std::string_view Candidate(Record->d_name);
-      if (!SameWithoutCase(Candidate, Name) || Candidate.size() >= NameCapacity) continue;
+      if (!core::SameNameIgnoringCase(Candidate, Name) || Candidate.size() >= NameCapacity) continue;
       if (Matched && Candidate >= std::string_view(Best.data())) continue;
       std::memcpy(Best.data(), Candidate.data(), Candidate.size());
       Best[Candidate.size()] = '\0';

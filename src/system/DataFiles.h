@@ -1,5 +1,6 @@
-// Names of the issue's data files on a file system that, unlike the original,
-// tells upper from lower case.
+// Finding the issue's data files by name. The issue names them in upper case, as
+// the case-blind file systems of its day stored them; a copy unpacked here may
+// have them in any case, and this file system tells the two apart.
 #pragma once
 
 #include <string_view>

@@ -25,7 +25,6 @@ class FixedString {
   constexpr std::string_view View() const { return {Characters.data(), Length}; }
   constexpr operator std::string_view() const { return View(); }  // NOLINT
   constexpr std::size_t Size() const { return Length; }
-  static constexpr std::size_t MaxSize() { return Capacity; }
 
  private:
   std::array<char, Capacity> Characters{};

@@ -11,23 +11,6 @@
 
 namespace archivetest {
 
-void WriteFile(const std::filesystem::path& Path, const std::string& Data) {
-  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-  Out.write(Data.data(), static_cast<std::streamsize>(Data.size()));
-  if (!Out.flush()) throw std::runtime_error("cannot write " + Path.string());
-}
-
-std::string ReadFile(const std::filesystem::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) throw std::runtime_error("cannot read " + Path.string());
-  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
-
-bool Exists(const std::filesystem::path& Path) {
-  struct stat Status;
-  return lstat(Path.c_str(), &Status) == 0;
-}
-
 std::string Pattern(std::size_t Size) {
   constexpr char Specials[] = {'\r', '\n', '\x1a', '\0', '\n'};
   std::string Data(Size, ' ');

@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
 #include "tests/support/TempDirectory.h"
 
 namespace archivetest {
 
 using Scratch = support::TempDirectory;
 
-void WriteFile(const std::filesystem::path& Path, const std::string& Data);
-std::string ReadFile(const std::filesystem::path& Path);
-bool Exists(const std::filesystem::path& Path);  // without following a link
+using support::Exists;
+using support::ReadFile;
+using support::WriteFile;
 // Bytes that vary, with CR LF, lone LF, 0x1A and zero bytes among them.
 std::string Pattern(std::size_t Size);
 

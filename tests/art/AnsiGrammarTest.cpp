@@ -4,15 +4,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "AnsiArt.h"
 #include "GrammarCases.h"
+#include "core/Files.h"
+#include "core/ScreenImage.h"
+#include "tests/support/TempDirectory.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ ansi::ScreenImage Picture(const std::vector<artcases::Cells>& Runs) {
   }
   for (const auto& Run : Runs)
     for (std::size_t Index = 0; Index < Run.Text.size(); ++Index) {
-      const std::size_t Cell = ((Run.Row - 1) * ansi::ScreenColumns + Run.Column - 1 + Index) * 2;
+      const std::size_t Cell = core::CellOffset(Run.Column + static_cast<int>(Index), Run.Row);
       Image[Cell] = static_cast<std::uint8_t>(Run.Text[Index]);
       Image[Cell + 1] = Run.Attribute;
     }
@@ -81,8 +83,8 @@ TEST(AnsiGrammar, SauceFieldsAreReadAndTrimmed) {
 // Art cut off anywhere, as a partial download or a full disk leaves it,
 // either draws what it has or names a byte inside what is there.
 TEST(AnsiGrammar, EveryCutOfARealScreenConvertsOrStopsInsideIt) {
-  std::ifstream In(std::filesystem::path(LANTERN_SOURCE_DIR) / "issue" / "screens" / "menu.ans", std::ios::binary);
-  const std::string Art((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  const std::string Art =
+      core::ReadWholeFile(std::filesystem::path(LANTERN_SOURCE_DIR) / "issue" / "screens" / "menu.ans").value_or("");
   ASSERT_GT(Art.size(), 1000u);
   for (std::size_t Length = 0; Length <= Art.size(); ++Length) {
     const ansi::Conversion Result = ansi::ConvertAnsi(AsBytes(Art.substr(0, Length)));
@@ -95,37 +97,32 @@ TEST(AnsiGrammar, EveryCutOfARealScreenConvertsOrStopsInsideIt) {
 // The program the build runs: a good file gives the image, a bad one names
 // the file and the byte and leaves no output behind.
 TEST(AnsiToScreenProgram, WritesTheImageOrNamesFileAndOffset) {
-  char Template[] = "/tmp/lantern-art-XXXXXX";
-  ASSERT_NE(mkdtemp(Template), nullptr);
-  const std::filesystem::path Directory = Template;
+  const support::TempDirectory Directory;
   const auto Write = [&](const char* Name, const std::string& Bytes) {
-    std::ofstream(Directory / Name, std::ios::binary) << Bytes;
-    return (Directory / Name).string();
+    EXPECT_TRUE(core::WriteWholeFile(Directory / Name, Bytes));
+    return Directory / Name;
   };
   const auto Run = [&](const std::string& Input, const std::string& Output, std::string& Messages) {
-    const std::string Log = (Directory / "messages").string();
+    const std::string Log = Directory / "messages";
     const std::string Command = std::string("'") + ANSI_TO_SCREEN + "' '" + Input + "' '" + Output + "' 2>'" + Log + "'";
     const int Status = std::system(Command.c_str());
-    std::ifstream In(Log);
-    Messages.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    Messages = core::ReadWholeFile(Log).value_or("");
     return Status;
   };
   std::string Messages;
 
   const std::string Good = "\x1b[1;33mLantern";
-  const std::string Image = (Directory / "good.bin").string();
+  const std::string Image = Directory / "good.bin";
   ASSERT_EQ(Run(Write("good.ans", Good), Image, Messages), 0) << Messages;
-  std::ifstream In(Image, std::ios::binary);
-  const std::vector<std::uint8_t> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  const std::string Bytes = core::ReadWholeFile(Image).value_or("");
   const ansi::Conversion Want = ansi::ConvertAnsi(AsBytes(Good));
-  EXPECT_TRUE(std::equal(Bytes.begin(), Bytes.end(), Want.Image.begin(), Want.Image.end()));
+  EXPECT_TRUE(std::ranges::equal(AsBytes(Bytes), Want.Image));
 
   const std::string Bad = Write("bad.ans", "abc\x1b[2J");
   const std::string Stale = Write("bad.bin", "old image");
   EXPECT_NE(Run(Bad, Stale, Messages), 0);
   EXPECT_NE(Messages.find(Bad + ": byte 3: "), std::string::npos) << Messages;
   EXPECT_FALSE(std::filesystem::exists(Stale));
-  std::filesystem::remove_all(Directory);
 }
 
 }  // namespace

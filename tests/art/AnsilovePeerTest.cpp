@@ -6,14 +6,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "AnsiArt.h"
 #include "GrammarCases.h"
+#include "core/Files.h"
+#include "tests/support/TempDirectory.h"
 
 namespace {
 
@@ -29,11 +29,7 @@ class AnsilovePeer : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(ANSILOVE)) << "ansilove is not installed; the setup script installs it";
-    char Template[] = "/tmp/lantern-peer-XXXXXX";
-    ASSERT_NE(mkdtemp(Template), nullptr);
-    Directory = Template;
   }
-  void TearDown() override { fs::remove_all(Directory); }
 
   // Renders File as Type ("ans" or "bin") and decodes the PNG.
   Rendering Render(const fs::path& File, const std::string& Type) {
@@ -71,9 +67,9 @@ class AnsilovePeer : public ::testing::Test {
     ASSERT_TRUE(Converted.Ok) << Converted.Error;
     const fs::path Art = Directory / (Name + ".ans");
     const fs::path Screen = Directory / (Name + ".bin");
-    std::ofstream(Art, std::ios::binary).write(reinterpret_cast<const char*>(Source.data()), Source.size());
-    std::ofstream(Screen, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Converted.Image.data()), Converted.Image.size());
+    ASSERT_TRUE(core::WriteWholeFile(Art, {reinterpret_cast<const char*>(Source.data()), Source.size()}));
+    ASSERT_TRUE(core::WriteWholeFile(
+        Screen, {reinterpret_cast<const char*>(Converted.Image.data()), Converted.Image.size()}));
     const Rendering FromArt = Render(Art, "ans");
     const Rendering FromScreen = Render(Screen, "bin");
     ASSERT_EQ(FromArt.Width, 640u);
@@ -93,7 +89,7 @@ class AnsilovePeer : public ::testing::Test {
     }
   }
 
-  fs::path Directory;
+  support::TempDirectory Directory;
 };
 
 TEST_F(AnsilovePeer, EachScreenOfTheIssueRendersAlike) {
@@ -102,8 +98,8 @@ TEST_F(AnsilovePeer, EachScreenOfTheIssueRendersAlike) {
   for (std::string Image; std::getline(List, Image, ',');) {
     const std::string Name = fs::path(Image).stem().string();
     const fs::path Source = fs::path(LANTERN_SOURCE_DIR) / "issue" / "screens" / (Name + ".ans");
-    std::ifstream In(Source, std::ios::binary);
-    ExpectSamePixels(Name, {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()});
+    const std::string Art = core::ReadWholeFile(Source).value_or("");
+    ExpectSamePixels(Name, {Art.begin(), Art.end()});
     ++Count;
   }
   EXPECT_EQ(Count, 9);

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "AnsiArt.h"
+#include "core/Files.h"
+#include "core/ScreenImage.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ const std::vector<Screen> Screens = {
 };
 
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+  const std::string Bytes = core::ReadWholeFile(Path).value_or("");
+  return {Bytes.begin(), Bytes.end()};
 }
 
 std::vector<std::string> BuiltImages() {
@@ -61,7 +61,7 @@ ansi::ScreenImage Converted(const char* Name) {
 
 std::string RowText(const ansi::ScreenImage& Image, int Row, int Left, int Right) {
   std::string Text;
-  for (int Column = Left; Column <= Right; ++Column) Text += static_cast<char>(Image[((Row - 1) * 80 + Column - 1) * 2]);
+  for (int Column = Left; Column <= Right; ++Column) Text += static_cast<char>(Image[core::CellOffset(Column, Row)]);
   const auto End = Text.find_last_not_of(' ');
   const auto Start = Text.find_first_not_of(' ');
   return End == std::string::npos ? std::string() : Text.substr(Start, End - Start + 1);
@@ -101,7 +101,7 @@ TEST(ScreenImages, AreasThatTheProgramDrawsOverAreBlank) {
     for (const Area& A : S.Free)
       for (int Row = A.Top; Row <= A.Bottom; ++Row)
         for (int Column = A.Left; Column <= A.Right; ++Column) {
-          const std::size_t Cell = ((Row - 1) * 80 + Column - 1) * 2;
+          const std::size_t Cell = core::CellOffset(Column, Row);
           ASSERT_TRUE(Image[Cell] == ' ' && Image[Cell + 1] == ansi::BlankAttribute)
               << S.Name << " draws on (" << Column << ", " << Row << ")";
         }

@@ -4,21 +4,17 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "issue/Content.h"
+#include "tests/support/Files.h"
 
 namespace {
 
-const std::filesystem::path TextsDirectory = std::filesystem::path(LANTERN_BINARY_DIR) / "texts";
+using support::ReadFile;
 
-std::string ReadFile(const std::filesystem::path& Path) {
-  std::ifstream File(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-}
+const std::filesystem::path TextsDirectory = std::filesystem::path(LANTERN_BINARY_DIR) / "texts";
 
 // Checks one built text as the reader will take it and gives its body line count, or -1.
 int CheckBuiltText(const issue::CatalogueEntry& Entry) {

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
+#include "tests/support/TempDirectory.h"
 #include "tools/texts/TextBuild.h"
 
 namespace {
@@ -106,27 +105,17 @@ TEST(TextBuild, UpperHalfOfTheCodePageConvertsInOrder) {
 // Runs the real tool as a child, in a fresh temporary directory.
 class TextBuildProgram : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char Template[] = "/tmp/lantern-textbuild-XXXXXX";
-    ASSERT_NE(mkdtemp(Template), nullptr);
-    Directory = Template;
-  }
-  void TearDown() override { std::filesystem::remove_all(Directory); }
-
-  void Write(const std::string& Name, const std::string& Text) { std::ofstream(Directory / Name, std::ios::binary) << Text; }
-  std::string Read(const std::string& Name) {
-    std::ifstream File(Directory / Name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-  }
+  void Write(const std::string& Name, const std::string& Text) { support::WriteFile(Directory / Name, Text); }
+  std::string Read(const std::string& Name) { return support::ReadFile(Directory / Name); }
   // The exit status of the tool run on Source, writing Output; its messages land in "errors".
   int Run(const std::string& Source, const std::string& Output) {
-    const std::string Command = std::string("'") + LANTERN_TEXTBUILD + "' '" + (Directory / Source).string() + "' '" +
-                                (Directory / Output).string() + "' 2>'" + (Directory / "errors").string() + "'";
+    const std::string Command = std::string("'") + LANTERN_TEXTBUILD + "' '" + (Directory / Source) + "' '" +
+                                (Directory / Output) + "' 2>'" + (Directory / "errors") + "'";
     const int Status = std::system(Command.c_str());
     return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
   }
 
-  std::filesystem::path Directory;
+  support::TempDirectory Directory;
 };
 
 TEST_F(TextBuildProgram, BuildsACatalogueTextUnderItsEntry) {
@@ -142,14 +131,14 @@ TEST_F(TextBuildProgram, AFaultyTextStopsTheBuildAndLeavesNoOldOutput) {
   Write("news.txt", "fine\n\tnot fine\n");
   Write("news.out", "an earlier build");
   EXPECT_EQ(Run("news.txt", "news.out"), 1);
-  EXPECT_EQ(Read("errors"), (Directory / "news.txt").string() + ":2: control character 0x09, a tab; use spaces (column 1)\n");
+  EXPECT_EQ(Read("errors"), (Directory / "news.txt") + ":2: control character 0x09, a tab; use spaces (column 1)\n");
   EXPECT_FALSE(std::filesystem::exists(Directory / "news.out"));
 }
 
 TEST_F(TextBuildProgram, ATextOutsideTheCatalogueIsRefused) {
   Write("stray.txt", "words\n");
   EXPECT_EQ(Run("stray.txt", "stray.out"), 1);
-  EXPECT_EQ(Read("errors"), (Directory / "stray.txt").string() +
+  EXPECT_EQ(Read("errors"), (Directory / "stray.txt") +
                                 ": stray.txt is not a text of the issue; add it to issue/Content.h first\n");
   EXPECT_FALSE(std::filesystem::exists(Directory / "stray.out"));
 }

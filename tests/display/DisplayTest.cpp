@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "display/Display.h"
+#include "display/KeyCodes.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Headless.h"
 
@@ -132,12 +133,12 @@ TEST_F(Console, NumbersAndClears) {
 }
 
 TEST_F(Console, ExtendedKeysComeAsZeroThenScanCode) {
-  headless::PushExtended(headless::Up);
+  headless::PushExtended(keys::KeyUp);
   headless::PushText("H");
   EXPECT_EQ(GetKey(), 0);
-  EXPECT_EQ(GetKey(), 72);  // from PendingScanCode, no key consumed
+  EXPECT_EQ(GetKey(), keys::KeyUp);  // from PendingScanCode, no key consumed
   EXPECT_EQ(headless::KeysLeft(), 1u);
-  EXPECT_EQ(GetKey(), 72);
+  EXPECT_EQ(GetKey(), keys::KeyUp);
 }
 
 TEST_F(Console, ReadLineEditing) {
@@ -153,8 +154,8 @@ TEST_F(Console, ReadLineEditing) {
       {"ctrl-d recalls one", [] { headless::PushText("abc\x1b\x04"); }, "a  #######"},
       {"ctrl-f recalls all", [] { headless::PushText("abc\b\b\x06"); }, "abc#######"},
       {"extended keys leave no trace", [] {
-         headless::PushExtended(headless::Up);
-         headless::PushExtended(headless::F1);
+         headless::PushExtended(keys::KeyUp);
+         headless::PushExtended(keys::KeyF1);
          headless::PushText("x");
        }, "x#########"},
       {"ignored controls", [] { headless::PushText("\t\x1a\x02y"); }, "y#########"},
@@ -165,7 +166,7 @@ TEST_F(Console, ReadLineEditing) {
     WriteText(std::string(80, '#'));
     MoveCursor(1, 1);
     Each.Keys();
-    headless::PushKey(13);
+    headless::PushKey(keys::KeyEnter);
     ReadLine();
     EXPECT_EQ(headless::RowText(1, 1, 10), Each.Row.substr(0, 10)) << Each.Name;
     EXPECT_EQ(CursorColumn(), 1) << Each.Name;
@@ -177,7 +178,7 @@ TEST_F(Console, ReadLineEditing) {
 TEST_F(Console, ReadLineHoldsAtMost126Characters) {
   MoveCursor(1, 1);
   headless::PushText(std::string(127, 'k'));
-  headless::PushKey(13);
+  headless::PushKey(keys::KeyEnter);
   ReadLine();
   EXPECT_EQ(headless::RowText(2, 1, 47), std::string(46, 'k') + ' ');
   EXPECT_EQ(CursorRow(), 3);
@@ -245,9 +246,9 @@ TEST_F(Console, WaitsAdvanceTheClockOnly) {
 
 TEST_F(Console, NothingIsAllocatedAfterStartUp) {
   headless::PushText("abc\b\x04\x06");
-  headless::PushExtended(headless::Down);
-  headless::PushKey(13);
-  headless::PushExtended(headless::PgDn);
+  headless::PushExtended(keys::KeyDown);
+  headless::PushKey(keys::KeyEnter);
+  headless::PushExtended(keys::KeyPgDn);
   headless::PushText("q");
   allocations::Watch Watch;
   ReadLine();

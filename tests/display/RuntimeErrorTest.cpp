@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
 
 #include "display/Display.h"
 #include "system/RuntimeError.h"
@@ -29,6 +30,22 @@ TEST(RuntimeError, ReportStandsOnItsOwnLineAndEndsWithTheNumber) {
   EXPECT_EQ(ExitCode, 106);
   EXPECT_EQ(headless::RowText(2, 1, 44), "Runtime error 106 at ReadArticle line count.");
   EXPECT_EQ(display::CursorRow(), 3);
+}
+
+// What the extractor said stands on the line above the report, control
+// characters shown as spaces and cut to a line; an empty note is none.
+TEST(RuntimeError, AKeptNoteStandsAboveTheReport) {
+  headless::StartConsole();
+  sys::SetReportNote("LANTERN3.EXE: EDITOR3.TXT:\tnot in the archive" + std::string(60, '!'));
+  EXPECT_EQ(headless::RunProgram([] { sys::RuntimeError(2, "ReadArticle open"); }), 2);
+  EXPECT_EQ(headless::RowText(1, 1, 40), "LANTERN3.EXE: EDITOR3.TXT: not in the ar");
+  EXPECT_EQ(headless::RowText(1, 79, 80), "! ");
+  EXPECT_EQ(headless::RowText(2, 1, 36), "Runtime error 2 at ReadArticle open.");
+
+  headless::StartConsole();
+  sys::SetReportNote({});
+  EXPECT_EQ(headless::RunProgram([] { sys::RuntimeError(2, "ReadArticle open"); }), 2);
+  EXPECT_EQ(headless::RowText(1, 1, 36), "Runtime error 2 at ReadArticle open.");
 }
 
 }  // namespace

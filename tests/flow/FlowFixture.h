@@ -10,6 +10,7 @@
 #include <string>
 
 #include "display/Display.h"
+#include "display/KeyCodes.h"
 #include "resources/ResourceStore.h"
 #include "tests/resources/ProgramFixture.h"
 #include "tests/support/Headless.h"

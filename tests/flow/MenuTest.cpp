@@ -97,15 +97,15 @@ TEST_F(Menu, KeysThatMoveTheBarOrNothing) {
     std::uint8_t LastKey;
   };
   const Case Cases[] = {
-      {"Up on item 1", 1, {{0, headless::Up}}, 1, true, 72},
-      {"Down on item 4", 4, {{0, headless::Down}}, 4, true, 80},
-      {"Up", 3, {{0, headless::Up}}, 2, true, 72},
-      {"Down twice", 1, {{0, headless::Down}, {0, headless::Down}}, 3, true, 80},
+      {"Up on item 1", 1, {{0, keys::KeyUp}}, 1, true, keys::KeyUp},
+      {"Down on item 4", 4, {{0, keys::KeyDown}}, 4, true, keys::KeyDown},
+      {"Up", 3, {{0, keys::KeyUp}}, 2, true, keys::KeyUp},
+      {"Down twice", 1, {{0, keys::KeyDown}, {0, keys::KeyDown}}, 3, true, keys::KeyDown},
       {"H acts as Up", 3, {{'H', 0}}, 2, true, 'H'},
       {"P acts as Down", 2, {{'P', 0}}, 3, true, 'P'},
       {"E", 2, {{'E', 0}}, 2, false, 'E'},
       {"x", 2, {{'x', 0}}, 2, false, 'x'},
-      {"PgDn", 2, {{0, headless::PgDn}}, 2, false, 81},
+      {"PgDn", 2, {{0, keys::KeyPgDn}}, 2, false, keys::KeyPgDn},
       {"upper-case hot keys", 2, {{'A', 0}, {'M', 0}, {'I', 0}, {'Q', 0}}, 2, false, 'Q'},
   };
   for (const Case& Each : Cases) {
@@ -133,7 +133,7 @@ TEST_F(Menu, PagesOpenAndTheMenuGoesOnAsBefore) {
     std::int16_t Choice;
   };
   const Case Cases[] = {
-      {"F1", 2, {0, headless::F1}, resources::MainMenuHelp, 2},
+      {"F1", 2, {0, keys::KeyF1}, resources::MainMenuHelp, 2},
       {"; acts as F1", 4, {';', 0}, resources::MainMenuHelp, 4},
       {"m", 1, {'m', 0}, resources::MemberList, 3},
       {"i", 4, {'i', 0}, resources::MemberList, 3},
@@ -146,8 +146,8 @@ TEST_F(Menu, PagesOpenAndTheMenuGoesOnAsBefore) {
     const display::ScreenImage Expected = Each.Page == resources::MemberList ? Drawn(Each.Choice) : Snapshot();
     Drawn(Each.From);
     headless::PushKey(Each.Key.Char, Each.Key.Scan);
-    headless::PushExtended(headless::Up);  // read by the page, which only reloads
-    headless::PushKey(headless::Enter);
+    headless::PushExtended(keys::KeyUp);  // read by the page, which only reloads
+    headless::PushKey(keys::KeyEnter);
     int PageReads = 0;
     bool PageShown = true;
     headless::OnKeyRead([&] {
@@ -178,8 +178,8 @@ TEST_F(Menu, QuitKeys) {
   };
   const Case Cases[] = {
       {"q moves the bar to quit first", 1, 'q', 4},
-      {"Escape", 2, headless::Escape, 2},
-      {"Enter on quit", 4, headless::Enter, 4},
+      {"Escape", 2, keys::KeyEscape, 2},
+      {"Enter on quit", 4, keys::KeyEnter, 4},
   };
   for (const Case& Each : Cases) {
     headless::Reset();
@@ -223,7 +223,7 @@ TEST_F(Menu, ArticlesMarkItemTwoAndComeBackToIt) {
   const display::ScreenImage Expected = Drawn(2);
   Drawn(4);
   headless::PushKey('a');
-  headless::PushKey(headless::Escape);
+  headless::PushKey(keys::KeyEscape);
   EXPECT_EQ(RunMenu(), -1);
   EXPECT_EQ(display::MenuScreenSave(), Expected);
   EXPECT_EQ(Snapshot(), Expected);
@@ -248,8 +248,8 @@ TEST_F(Menu, EditorialWithTheArchiveGone) {
 
 TEST_F(Menu, AMenuSessionAllocatesNothing) {
   OpenMenu(1);
-  for (platform::Key Key : {platform::Key{0, headless::Down}, {0, headless::Down}, {0, headless::Up},
-                            {0, headless::F1}, {13, 0}, {'m', 0}, {0, headless::PgDn}, {13, 0}, {'x', 0}})
+  for (platform::Key Key : {platform::Key{0, keys::KeyDown}, {0, keys::KeyDown}, {0, keys::KeyUp},
+                            {0, keys::KeyF1}, {13, 0}, {'m', 0}, {0, keys::KeyPgDn}, {13, 0}, {'x', 0}})
     headless::PushKey(Key.Char, Key.Scan);
   std::vector<std::size_t> Counts;
   Counts.reserve(16);

@@ -20,7 +20,7 @@ TEST_F(Pages, EachPageClosesBackToExactlyTheSavedScreen) {
     bool Reset;
     bool FadeInFirst;
   };
-  const platform::Key Up{0, headless::Up}, PgDn{0, headless::PgDn}, F1{0, headless::F1}, Escape{27, 0},
+  const platform::Key Up{0, keys::KeyUp}, PgDn{0, keys::KeyPgDn}, F1{0, keys::KeyF1}, Escape{27, 0},
       Enter{13, 0};
   const Case Cases[] = {
       {"main menu help", flow::ShowMainMenuHelp, resources::MainMenuHelp, display::MenuScreenSave,
@@ -97,7 +97,7 @@ TEST_F(Pages, APageWhoseScreenCannotBeLoadedStillCloses) {
   bool BlankPage = true;
   headless::OnKeyRead([&] { BlankPage = BlankPage && headless::CharAt(1, 1) == ' ' && headless::CharAt(80, 25) == ' '; });
   headless::PushKey('z');
-  headless::PushKey(headless::Enter);
+  headless::PushKey(keys::KeyEnter);
   flow::ShowMemberList();
   EXPECT_TRUE(BlankPage);
   EXPECT_EQ(Snapshot(), Before);

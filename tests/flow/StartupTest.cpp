@@ -68,10 +68,10 @@ TEST_F(Start, IntroMenuAndQuit) {
   });
   // At the title: three letters, then keys that do not end the wait, then Enter.
   headless::PushText("abc");
-  headless::PushExtended(headless::Up);
-  headless::PushExtended(headless::F1);
-  headless::PushKey(headless::Escape);
-  headless::PushKey(headless::Enter);
+  headless::PushExtended(keys::KeyUp);
+  headless::PushExtended(keys::KeyF1);
+  headless::PushKey(keys::KeyEscape);
+  headless::PushKey(keys::KeyEnter);
   headless::PushText("q");
 
   EXPECT_EQ(headless::RunProgram(flow::RunProgram), 0);
@@ -143,7 +143,7 @@ TEST_F(Start, OnlyTheFirstMissingDataFileIsReported) {
     }
     headless::Reset();
     display::ScreenMemory().fill('u');
-    headless::PushKey(headless::Enter);
+    headless::PushKey(keys::KeyEnter);
 
     EXPECT_EQ(headless::RunProgram(flow::RunProgram), 0) << Each.What;
 
@@ -165,8 +165,8 @@ TEST_F(Start, EmptyFilesAndNamesInAnyCaseArePresent) {
   fixture::WriteFile("lantern3.dat", {});
   fixture::WriteFile("Zephyrus.006", {});
   fixture::WriteFile("zephyrus.007", {});
-  headless::PushKey(headless::Enter);
-  headless::PushKey(headless::Escape);
+  headless::PushKey(keys::KeyEnter);
+  headless::PushKey(keys::KeyEscape);
   EXPECT_EQ(headless::RunProgram(flow::RunProgram), 0);
   EXPECT_TRUE(Shows(6));
   EXPECT_EQ(headless::KeysLeft(), 0u);

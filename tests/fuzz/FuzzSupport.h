@@ -1,8 +1,9 @@
 // What the fuzz targets share: a private scratch directory that lives as long
-// as the fuzzing process, and a stop that names the broken rule.
+// as the fuzzing process, and a stop that names the broken rule. The tests'
+// temporary directory lives for one test; a fuzzer's must outlive every input
+// and sit in memory where it can, so it is its own.
 #pragma once
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "core/Files.h"
 
 namespace fuzzing {
 
@@ -42,20 +45,10 @@ inline const std::string& ScratchDirectory() {
 
 // Replaces the file at Path with Size bytes of Data.
 inline void WriteWholeFile(const std::string& Path, const std::uint8_t* Data, std::size_t Size) {
-  int File = open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (File < 0) {
+  if (!core::WriteWholeFile(Path, {reinterpret_cast<const char*>(Data), Size}, 0600)) {
     std::perror(Path.c_str());
     std::abort();
   }
-  for (std::size_t Done = 0; Done < Size;) {
-    ssize_t Put = write(File, Data + Done, Size - Done);
-    if (Put <= 0) {
-      std::perror(Path.c_str());
-      std::abort();
-    }
-    Done += static_cast<std::size_t>(Put);
-  }
-  close(File);
 }
 
 // A broken invariant: says which, and aborts so that the fuzzer keeps the input.

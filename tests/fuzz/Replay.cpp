@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/Files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size);
 
@@ -29,9 +30,12 @@ int main(int Count, char** Arguments) {
     for (const std::string& File : Files) {
       // Named before it runs: a crash's report then says which input did it.
       std::fprintf(stderr, "replaying %s\n", File.c_str());
-      std::ifstream In(File, std::ios::binary);
-      std::vector<std::uint8_t> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-      LLVMFuzzerTestOneInput(Bytes.data(), Bytes.size());
+      const std::optional<std::string> Bytes = core::ReadWholeFile(File);
+      if (!Bytes) {
+        std::perror(File.c_str());
+        return 1;
+      }
+      LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(Bytes->data()), Bytes->size());
       ++Inputs;
     }
   }

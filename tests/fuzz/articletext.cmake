@@ -1,2 +1,2 @@
 lantern_add_fuzzer(articletext SOURCE articletext.cpp
-  LIBS lantern_headless lantern_articles lantern_flow lantern_resources lantern_system lantern_display)
+  LIBS lantern_headless lantern_flow lantern_resources lantern_system lantern_display)

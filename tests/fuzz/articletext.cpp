@@ -10,6 +10,7 @@
 
 #include "articles/Articles.h"
 #include "display/Display.h"
+#include "display/KeyCodes.h"
 #include "display/Platform.h"
 #include "issue/Content.h"
 #include "system/RuntimeError.h"
@@ -67,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   Article.Title = issue::EditorialEntry.Title;
   Article.Author = issue::EditorialEntry.Author;
   Article.Marker = issue::EditorialEntry.Marker;
-  for (std::uint8_t Scan : {headless::End, headless::Up, headless::PgUp, headless::Down, headless::PgDn})
+  for (std::uint8_t Scan : {keys::KeyEnd, keys::KeyUp, keys::KeyPgUp, keys::KeyDown, keys::KeyPgDn})
     headless::PushExtended(Scan);
   headless::PushText("go");
-  headless::PushKey(headless::Escape);
+  headless::PushKey(keys::KeyEscape);
   headless::OnKeyRead(CheckWindow);
 
   const int Exit = headless::RunProgram([] {

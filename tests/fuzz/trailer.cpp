@@ -9,6 +9,8 @@
 #include <cstring>
 #include <span>
 
+#include "core/ResourceTrailer.h"
+#include "core/ScreenImage.h"
 #include "display/Display.h"
 #include "display/Platform.h"
 #include "resources/ResourceStore.h"
@@ -21,17 +23,12 @@ using fuzzing::Require;
 
 // The exit code of a body that ran to its end; any other code is the program's own.
 constexpr int RanThrough = 1000;
-constexpr std::size_t ScreenBytes = 4000;
+constexpr std::size_t ScreenBytes = core::ScreenBytes;
 constexpr std::size_t GuardBytes = 64;
 constexpr std::uint8_t Before = 0xA5;
-constexpr int Signature = 10;
+constexpr int Signature = static_cast<int>(core::TrailerSignature.size());
 
 std::int32_t Wrap32(std::int64_t Value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(Value)); }
-
-std::uint32_t Little32(const std::uint8_t* Bytes) {
-  return std::uint32_t{Bytes[0]} | std::uint32_t{Bytes[1]} << 8 | std::uint32_t{Bytes[2]} << 16 |
-         std::uint32_t{Bytes[3]} << 24;
-}
 
 // The directory a sound trailer gives: sizes as written, offsets counted back from the trailer.
 void CheckDirectory(const std::uint8_t* Data, std::int64_t Size) {
@@ -44,7 +41,7 @@ void CheckDirectory(const std::uint8_t* Data, std::int64_t Size) {
   const std::int64_t SizesStart = Size - Signature - 1 - 4 * std::int64_t{Chunks};
   std::int64_t End = SizesStart;
   for (int Number = Chunks + 1; Number >= 2; --Number) {
-    const auto Recorded = static_cast<std::int32_t>(Little32(Data + SizesStart + 4 * (Number - 2)));
+    const auto Recorded = static_cast<std::int32_t>(core::ChunkSizeAt(Data + SizesStart + 4 * (Number - 2)));
     Require(resources::ResourceSize(static_cast<std::uint8_t>(Number)) == Recorded, "sizes are read as written");
     End = Wrap32(End - Recorded);
     Require(resources::ResourceOffset(static_cast<std::uint8_t>(Number)) == End, "offsets count back");
@@ -116,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     return 0;
   }
   Require(Exit == RanThrough, "a sound trailer lets the run go on");
-  Require(Size >= 11 && std::memcmp(Data + Size - Signature, resources::TrailerSignature.data(), Signature) == 0,
+  Require(Size >= 11 && std::memcmp(Data + Size - Signature, core::TrailerSignature.data(), Signature) == 0,
           "a sound trailer ends in the signature");
   CheckDirectory(Data, static_cast<std::int64_t>(Size));
   for (int Number = 0; Number <= 255; ++Number) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "core/ResourceTrailer.h"
+#include "core/ScreenImage.h"
 #include "display/terminal/Glyphs.h"
 #include "issue/Content.h"
 #include "tests/resources/ProgramFixture.h"
@@ -17,19 +19,11 @@ namespace {
 
 const std::string BuiltReader = std::string(LANTERN_ISSUE_DIR) + "/lantern";
 
-constexpr std::size_t ScreenBytes = 4000;
-constexpr std::size_t TrailerBytes = 4 * 10 + 11;
-
-// Screen n of the program file, read from behind the program image.
-fixture::Bytes ScreenOfProgram(const fixture::Bytes& Program, int Number) {
-  const std::size_t Start = Program.size() - TrailerBytes - ScreenBytes * static_cast<std::size_t>(12 - Number);
-  return fixture::Bytes(Program.begin() + static_cast<std::ptrdiff_t>(Start),
-                        Program.begin() + static_cast<std::ptrdiff_t>(Start + ScreenBytes));
-}
+using fixture::ScreenOfProgram;
 
 void Put(fixture::Bytes& Screen, int Column, int Row, std::string_view Text) {
   for (char Character : Text) {
-    Screen[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2)] = static_cast<std::uint8_t>(Character);
+    Screen[core::CellOffset(Column, Row)] = static_cast<std::uint8_t>(Character);
     ++Column;
   }
 }
@@ -45,7 +39,7 @@ fixture::Bytes MenuOn(const fixture::Bytes& Program, int Item) {
   Put(Screen, 62, 3 + Item, Bars[Item - 1]);
   auto Paint = [&Screen](int Row, int From, int To, std::uint8_t Attribute) {
     for (int Column = From; Column <= To; ++Column)
-      Screen[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2 + 1)] = Attribute;
+      Screen[core::CellOffset(Column, Row) + 1] = Attribute;
   };
   Paint(4, 62, 75, 0x07);
   for (int Row = 5; Row <= 7; ++Row) Paint(Row, 62, 74, 0x07);
@@ -59,7 +53,7 @@ std::string Differences(const pty::Terminal& Term, const fixture::Bytes& Expecte
   std::string Found;
   for (int Row = 1; Row <= 25; ++Row)
     for (int Column = 1; Column <= 80; ++Column) {
-      const std::uint8_t Want = Expected[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2)];
+      const std::uint8_t Want = Expected[core::CellOffset(Column, Row)];
       if (Term.CellAt(Column, Row).Glyph != terminal::GlyphOf(Want) && Found.size() < 200)
         Found += "(" + std::to_string(Column) + "," + std::to_string(Row) + ") ";
     }
@@ -82,7 +76,7 @@ std::string ColourDifferences(const pty::Terminal& Term, const fixture::Bytes& E
   std::string Found;
   for (int Row = 1; Row <= 25; ++Row)
     for (int Column = 1; Column <= 80; ++Column) {
-      const std::size_t At = static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2);
+      const std::size_t At = core::CellOffset(Column, Row);
       const std::uint8_t Glyph = Expected[At], Attribute = Expected[At + 1];
       const pty::Cell Shown = Term.CellAt(Column, Row);
       const pty::Rgb Foreground = TextColour(Attribute & 0x0F), Background = TextColour((Attribute >> 4) & 7);
@@ -111,6 +105,17 @@ std::string WaitForScreen(pty::Terminal& Term, const fixture::Bytes& Expected,
     Left = Differences(Term, Expected);
   }
   return Left;
+}
+
+// From the articles list: Escape brings the menu back with its bar on
+// "articles", and q ends the run.
+void LeaveListAndQuit(pty::Terminal& Term, const fixture::Bytes& Program) {
+  Term.Send("\x1b");
+  ASSERT_EQ(WaitForScreen(Term, MenuOn(Program, 2)), "");
+  Term.Settle(300ms);
+  Term.Send("q");
+  ASSERT_TRUE(Term.WaitForExit(8000ms));
+  EXPECT_EQ(Term.ExitCode(), 0);
 }
 
 class Reader : public ::testing::Test {
@@ -162,19 +167,26 @@ TEST_F(Reader, OptionsAreSettledBeforeTheScreenIsTouched) {
   }
 }
 
-TEST_F(Reader, HelpFitsEightyColumns) {
+// The help fits an 80-column terminal, its options' descriptions in one column.
+TEST_F(Reader, HelpFitsEightyColumnsWithItsOptionsAligned) {
   pty::Terminal Term(Run({"--help"}));
   ASSERT_TRUE(Term.WaitForExit());
-  const std::string Output = Term.Output();
-  std::size_t Start = 0;
-  while (Start < Output.size()) {
-    std::size_t End = Output.find('\n', Start);
-    if (End == std::string::npos) End = Output.size();
-    std::string Line = Output.substr(Start, End - Start);
+  std::string Text = Term.Output();
+  std::size_t DescriptionColumn = 0;
+  for (std::size_t Start = 0; Start < Text.size();) {
+    std::size_t End = Text.find('\n', Start);
+    if (End == std::string::npos) End = Text.size();
+    std::string Line = Text.substr(Start, End - Start);
     if (!Line.empty() && Line.back() == '\r') Line.pop_back();
     EXPECT_LE(Line.size(), 80u) << Line;
+    if (Line.starts_with("  --")) {
+      std::size_t Column = Line.find_first_not_of(' ', Line.find(' ', 2));
+      if (DescriptionColumn == 0) DescriptionColumn = Column;
+      EXPECT_EQ(Column, DescriptionColumn) << Line;
+    }
     Start = End + 1;
   }
+  EXPECT_NE(DescriptionColumn, 0u);
 }
 
 TEST_F(Reader, StartMenuHelpAndQuit) {
@@ -229,22 +241,110 @@ TEST_F(Reader, EditorialAndArticlesComeBackToTheMenu) {
   Term.Send("a");
   ASSERT_TRUE(Term.WaitForText(issue::ArticleCatalogue[0].ListLabel));
   Term.Settle(300ms);
-  Term.Send("\x1b");
-  ASSERT_EQ(WaitForScreen(Term, MenuOn(Program, 2)), "");
-  Term.Settle(300ms);
-
-  Term.Send("q");
-  ASSERT_TRUE(Term.WaitForExit(8000ms));
-  EXPECT_EQ(Term.ExitCode(), 0);
+  LeaveListAndQuit(Term, Program);
   // The reading left nothing behind.
   std::size_t Entries = 0;
   for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator(Dir.Path())) ++Entries;
   EXPECT_EQ(Entries, 4u);
 }
 
+// The issue as built, with its real archive.
+class ReaderWithIssue : public Reader {
+ protected:
+  void SetUp() override {
+    Reader::SetUp();
+    if (IsSkipped()) return;
+    const std::string Archive = std::string(LANTERN_ISSUE_DIR) + "/LANTERN3.DAT";
+    if (!std::filesystem::exists(Archive)) GTEST_SKIP() << "the issue's archive is not built";
+    std::filesystem::copy_file(Archive, Dir / "LANTERN3.DAT", std::filesystem::copy_options::overwrite_existing);
+  }
+
+  // Reads until the screen's text is Text; false on timeout.
+  static bool WaitForScreenText(pty::Terminal& Term, const std::string& Text) {
+    const auto Deadline = std::chrono::steady_clock::now() + 10s;
+    while (Term.ScreenText() != Text) {
+      if (std::chrono::steady_clock::now() > Deadline) return false;
+      Term.Pump(50ms);
+    }
+    return true;
+  }
+
+  // Each of Keys, sent as one write the way a terminal sends a key, leaves
+  // the screen as it was and the program running.
+  static void ExpectNothingHappens(pty::Terminal& Term, std::initializer_list<std::string_view> Keys) {
+    for (std::string_view Key : Keys) {
+      SCOPED_TRACE(std::string(Key.substr(Key[0] == '\x1b' ? 1 : 0)));
+      const std::string Before = Term.ScreenText();
+      Term.Send(Key);
+      Term.Settle(300ms);
+      EXPECT_FALSE(Term.Exited());
+      EXPECT_EQ(Term.ScreenText(), Before);
+    }
+  }
+};
+
+// Alt with a letter, and the keys with modifiers, are keys of their own that
+// no screen acts on, in the terminals that send Alt as Escape (xterm's
+// metaSendsEscape, rxvt, st, alacritty) and in kitty's own encoding.
+TEST_F(ReaderWithIssue, AltAndModifiedKeysActOnNothing) {
+  pty::Terminal Term(Run());
+  ASSERT_EQ(WaitForScreen(Term, ScreenOfProgram(Program, 3)), "");
+  Term.Send("\r");
+  ASSERT_EQ(WaitForScreen(Term, MenuOn(Program, 1)), "");
+  Term.Settle(300ms);
+  ExpectNothingHappens(Term, {"\x1bx", "\x1b" "a", "\x1bq", "\x1b[120;3u", "\x1b[1;2P", "\x1b[25~"});
+
+  Term.Send("a");
+  ASSERT_TRUE(Term.WaitForText(issue::ArticleCatalogue[0].ListLabel));
+  Term.Settle(300ms);
+  ExpectNothingHappens(Term, {"\x1bx", "\x1b" "a", "\x1b[97;3u", "\x1b[1;5B", "\n"});
+
+  Term.Send("\x1bOM");  // keypad Enter in application keypad mode
+  ASSERT_TRUE(Term.WaitForText("[16/"));
+  Term.Settle(300ms);
+  ExpectNothingHappens(Term, {"\x1b[1;2P", "\x1b[1;5H", "\x1b[1;5F", "\x1b[6;5~", "\n", "\x1b[13;5u", "\x1bx",
+                              "\x1b\x1b[B", "\x1b[1;3B"});
+
+  // A lone Escape still goes back, and promptly.
+  Term.Send("\x1b");
+  ASSERT_TRUE(Term.WaitForText(issue::ArticleCatalogue[0].ListLabel));
+  Term.Settle(300ms);
+  LeaveListAndQuit(Term, Program);
+}
+
+// PgDn pressed during the fade before a reading is kept through the
+// extractor's run, and the reader opens a page on; nothing shows the cursor or
+// turns autowrap on while the screen is handed over.
+TEST_F(ReaderWithIssue, KeysTypedBeforeAReadingAreKept) {
+  pty::Terminal Term(Run());
+  ASSERT_EQ(WaitForScreen(Term, ScreenOfProgram(Program, 3)), "");
+  Term.Send("\r");
+  ASSERT_EQ(WaitForScreen(Term, MenuOn(Program, 1)), "");
+  Term.Send("a");
+  ASSERT_TRUE(Term.WaitForText(issue::ArticleCatalogue[0].ListLabel));
+  Term.Settle(300ms);
+  Term.Send("\r");
+  ASSERT_TRUE(Term.WaitForText("[16/"));
+  Term.Settle(300ms);
+  Term.Send("\x1b[6~");
+  ASSERT_TRUE(Term.WaitForText("[31/"));
+  Term.Settle(300ms);
+  const std::string SecondPage = Term.ScreenText();
+  Term.Send("\x1b");
+  ASSERT_TRUE(Term.WaitForText(issue::ArticleCatalogue[0].ListLabel));
+  Term.Settle(300ms);
+
+  Term.ClearOutput();
+  Term.Send("\r\x1b[6~");
+  ASSERT_TRUE(WaitForScreenText(Term, SecondPage)) << Term.ScreenText();
+  EXPECT_EQ(Term.Output().find("\x1b[?25h"), std::string::npos);
+  EXPECT_EQ(Term.Output().find("\x1b[?7h"), std::string::npos);
+  EXPECT_FALSE(Term.CursorVisible());
+}
+
 TEST_F(Reader, ACopyWithoutItsTrailerEndsWithTheFatalMessage) {
   fixture::Bytes Cut = Program;
-  Cut.resize(Cut.size() - TrailerBytes);
+  Cut.resize(Cut.size() - core::TrailerBytes(10));
   fixture::WriteFile(Dir / "lantern", Cut);
   pty::Terminal Term(Run());
   ASSERT_TRUE(Term.WaitForExit());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "articles/Articles.h"
+#include "core/ScreenImage.h"
 #include "display/Display.h"
 #include "flow/Flow.h"
 #include "issue/Content.h"
@@ -59,7 +60,7 @@ class ArticleList : public ::testing::Test {
       const bool Valid = Top >= 1 && Top <= 10 && Row >= 1 && Row <= 6;
       Steps.push_back({Top, Row, Valid && ListShows(Top, Row), headless::CharAt(MarkColumn, MarkRow) != '#',
                        Trimmed(headless::RowText(3, 41))});
-      display::ScreenMemory()[((MarkRow - 1) * 80 + MarkColumn - 1) * 2] = '#';
+      display::ScreenMemory()[core::CellOffset(MarkColumn, MarkRow)] = '#';
     });
     Push(Script);
     articles::OpenArticleList();

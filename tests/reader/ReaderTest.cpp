@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "articles/Articles.h"
+#include "core/ScreenImage.h"
 #include "display/Display.h"
 #include "flow/Flow.h"
 #include "issue/Content.h"
@@ -84,8 +85,8 @@ TEST_F(ArticleReader, WorkedValuesOfTheWindow) {
 TEST_F(ArticleReader, FrameTitleAuthorAndStatusBar) {
   std::vector<View> Views = Read(Article(Marker, "5", Body(1, 5)), {EscapeKey});
   const display::ScreenImage& Screen = Views.at(0).Screen;
-  auto Cell = [&](int Column, int Row) { return Screen[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2)]; };
-  auto Colour = [&](int Column, int Row) { return Screen[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2 + 1)]; };
+  auto Cell = [&](int Column, int Row) { return Screen[core::CellOffset(Column, Row)]; };
+  auto Colour = [&](int Column, int Row) { return Screen[core::CellOffset(Column, Row) + 1]; };
   auto Text = [&](int Column, int Row, std::size_t Length) {
     std::string Shown;
     for (std::size_t i = 0; i < Length; ++i) Shown += static_cast<char>(Cell(Column + static_cast<int>(i), Row));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "display/KeyCodes.h"
 #include "display/Platform.h"
 #include "issue/Content.h"
 #include "tests/reader/Scratch.h"
@@ -29,8 +30,9 @@ std::string Article(const std::string& Marker, const std::string& Count, const s
 // Keys as the keyboard delivers them.
 using Keys = std::vector<platform::Key>;
 constexpr platform::Key Typed(char Character) { return {static_cast<std::uint8_t>(Character), 0}; }
-constexpr platform::Key UpKey{0, 72}, DownKey{0, 80}, HomeKey{0, 71}, EndKey{0, 79}, PgUpKey{0, 73},
-    PgDnKey{0, 81}, F1Key{0, 59}, EnterKey{13, 28}, EscapeKey{27, 1};
+constexpr platform::Key UpKey{0, keys::KeyUp}, DownKey{0, keys::KeyDown}, HomeKey{0, keys::KeyHome},
+    EndKey{0, keys::KeyEnd}, PgUpKey{0, keys::KeyPgUp}, PgDnKey{0, keys::KeyPgDn}, F1Key{0, keys::KeyF1},
+    EnterKey{keys::KeyEnter, keys::ScanEnter}, EscapeKey{keys::KeyEscape, keys::ScanEscape};
 void Push(const Keys& Script);
 Keys Repeated(platform::Key Key, int Times);
 Keys operator+(Keys First, const Keys& Then);

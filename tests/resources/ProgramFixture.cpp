@@ -7,9 +7,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "core/ResourceTrailer.h"
+#include "core/ScreenImage.h"
+#include "tests/support/Files.h"
 
 extern char** environ;
 
@@ -27,9 +29,7 @@ int Run(const std::vector<std::string>& Arguments) {
 }
 
 void WriteFile(const std::string& Path, const Bytes& Content) {
-  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-  Out.write(reinterpret_cast<const char*>(Content.data()), static_cast<std::streamsize>(Content.size()));
-  if (!Out) throw std::runtime_error("cannot write " + Path);
+  support::WriteFile(Path, {reinterpret_cast<const char*>(Content.data()), Content.size()});
 }
 
 std::string Lower(std::string Name) {
@@ -45,9 +45,8 @@ std::set<std::string> FilesIn(const std::string& Directory) {
 }
 
 Bytes ReadFile(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) throw std::runtime_error("cannot read " + Path);
-  return Bytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  const std::string Content = support::ReadFile(Path);
+  return Bytes(Content.begin(), Content.end());
 }
 
 Bytes Pattern(int Seed, std::size_t Size) {
@@ -57,12 +56,20 @@ Bytes Pattern(int Seed, std::size_t Size) {
 }
 
 Bytes ScreenOf(char Character) {
-  Bytes Content(4000);
+  Bytes Content(core::ScreenBytes);
   for (std::size_t i = 0; i < Content.size(); i += 2) {
     Content[i] = static_cast<std::uint8_t>(Character);
     Content[i + 1] = 0x07;
   }
   return Content;
+}
+
+Bytes ScreenOfProgram(const Bytes& Program, int Number) {
+  constexpr int LastScreen = 11;
+  const std::size_t Start = Program.size() - core::TrailerBytes(LastScreen - 1) -
+                            core::ScreenBytes * static_cast<std::size_t>(LastScreen + 1 - Number);
+  return Bytes(Program.begin() + static_cast<std::ptrdiff_t>(Start),
+               Program.begin() + static_cast<std::ptrdiff_t>(Start + core::ScreenBytes));
 }
 
 std::string BuildProgram(const TempDir& Dir, const std::string& Name, const Bytes& Image,

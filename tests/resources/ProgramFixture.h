@@ -32,6 +32,10 @@ Bytes Pattern(int Seed, std::size_t Size);
 // A screen image whose every cell holds Character in attribute 07h.
 Bytes ScreenOf(char Character);
 
+// Screen resource Number (3 to 11) of a program file built as the is:
+// the program image with the nine screens behind it.
+Bytes ScreenOfProgram(const Bytes& Program, int Number);
+
 // Writes Image and Chunks into Dir and has the tool join them into Dir/Name;
 // returns the joined file's path.
 std::string BuildProgram(const TempDir& Dir, const std::string& Name, const Bytes& Image,

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/ResourceTrailer.h"
+#include "core/ScreenImage.h"
 #include "display/Display.h"
 #include "resources/ResourceStore.h"
 #include "tests/resources/ProgramFixture.h"
@@ -170,7 +172,7 @@ TEST_F(Store, AResourceRunningPastTheFileFillsWhatTheFileCovers) {
 TEST_F(Store, AWrongSizeForTheProgramImageGoesUnnoticed) {
   Bytes Whole = fixture::ReadFile(Program);
   // The first size of the trailer is the program image's.
-  const std::size_t FirstSize = Whole.size() - 11 - 4 * 10;
+  const std::size_t FirstSize = Whole.size() - core::TrailerBytes(10);
   Whole[FirstSize] = 0x99;
   Whole[FirstSize + 1] = 0x99;
   fixture::WriteFile(Program, Whole);
@@ -191,7 +193,7 @@ Bytes HandMade(const Bytes& Body, const std::vector<std::int32_t>& Sizes, std::u
     for (int Shift = 0; Shift < 32; Shift += 8)
       File.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(Size) >> Shift));
   File.push_back(Count);
-  File.insert(File.end(), TrailerSignature.begin(), TrailerSignature.end());
+  File.insert(File.end(), core::TrailerSignature.begin(), core::TrailerSignature.end());
   File.back() = LastSignatureByte;
   return File;
 }
@@ -305,7 +307,7 @@ TEST(PlaceholderScreens, KeepTheAreasOtherScreensDrawOverBlank) {
       if (Each.Resource != n) continue;
       for (int Row = Each.Top; Row <= Each.Bottom; ++Row)
         for (int Column = Each.Left; Column <= Each.Right; ++Column)
-          EXPECT_EQ(Screen[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2)], ' ')
+          EXPECT_EQ(Screen[core::CellOffset(Column, Row)], ' ')
               << Name << " (" << Column << "," << Row << ")";
     }
   }

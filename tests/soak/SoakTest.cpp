@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "articles/Articles.h"
+#include "core/ScreenImage.h"
 #include "display/Display.h"
+#include "display/KeyCodes.h"
 #include "display/Platform.h"
 #include "flow/Flow.h"
 #include "issue/Content.h"
@@ -60,7 +62,7 @@ bool ArtAround(const display::ScreenImage& Screen, const display::ScreenImage& A
   for (int Row = 1; Row <= LastRow; ++Row)
     for (int Column = 1; Column <= display::ScreenColumns; ++Column) {
       if (Hole.Holds(Column, Row)) continue;
-      const std::size_t At = static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2);
+      const std::size_t At = core::CellOffset(Column, Row);
       if (Screen[At] != Art[At] || Screen[At + 1] != Art[At + 1]) return false;
     }
   return true;
@@ -110,9 +112,10 @@ struct Choice {
 
 constexpr platform::Key Typed(char Character) { return {static_cast<std::uint8_t>(Character), 0}; }
 constexpr platform::Key Extended(std::uint8_t Scan) { return {0, Scan}; }
-constexpr platform::Key Enter{13, 28}, Escape{27, 1};
-constexpr platform::Key Up = Extended(72), Down = Extended(80), Home = Extended(71), End = Extended(79),
-                        PgUp = Extended(73), PgDn = Extended(81), F1 = Extended(59);
+constexpr platform::Key Enter{keys::KeyEnter, keys::ScanEnter}, Escape{keys::KeyEscape, keys::ScanEscape};
+constexpr platform::Key Up = Extended(keys::KeyUp), Down = Extended(keys::KeyDown), Home = Extended(keys::KeyHome),
+                        End = Extended(keys::KeyEnd), PgUp = Extended(keys::KeyPgUp), PgDn = Extended(keys::KeyPgDn),
+                        F1 = Extended(keys::KeyF1);
 
 // The weights send the run everywhere: hot keys and Enter open the screens,
 // Escape and Enter close them, and a good share of every place's keys are

@@ -3,6 +3,8 @@
 #include <array>
 #include <deque>
 
+#include "core/ScreenImage.h"
+
 namespace headless {
 namespace {
 
@@ -87,11 +89,11 @@ std::string RowText(int Row, int FromColumn, int ToColumn) {
 }
 
 std::uint8_t CharAt(int Column, int Row) {
-  return display::ScreenMemory()[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2)];
+  return display::ScreenMemory()[core::CellOffset(Column, Row)];
 }
 
 std::uint8_t AttributeAt(int Column, int Row) {
-  return display::ScreenMemory()[static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2 + 1)];
+  return display::ScreenMemory()[core::CellOffset(Column, Row) + 1];
 }
 
 }  // namespace headless

@@ -29,17 +29,13 @@ void Reset();
 // Reset, then a fresh console: light grey on black, cleared, cursor at (1, 1).
 void StartConsole();
 
-// Key script.
+// The keys the program will read, in order, as the keyboard delivers them.
 void PushKey(std::uint8_t Char, std::uint8_t Scan = 0);
 void PushText(std::string_view Text);                // plain characters
 void PushExtended(std::uint8_t Scan);                // cursor and function keys
 void PushBreak();                                    // Ctrl-Break
 std::size_t KeysLeft();
 
-// Scan codes.
-constexpr std::uint8_t F1 = 59, Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
-                       PgDn = 81;
-constexpr std::uint8_t Enter = 13, Escape = 27;
 
 // Virtual clock in milliseconds.
 std::uint64_t Now();

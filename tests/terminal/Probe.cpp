@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Files.h"
 #include "display/Display.h"
 #include "display/Platform.h"
 
@@ -23,25 +24,18 @@ std::string StateFile;
 int Checkpoint = 0;
 
 // Writes screen memory, the DAC and the cursor to STATE-FILE.N, for the test
-// to compare with what the terminal shows.
+// to compare with what the terminal shows; the test waits for the name, so the
+// file appears whole.
 void DumpState() {
   if (StateFile.empty()) return;
-  std::string Path = StateFile + "." + std::to_string(Checkpoint++);
-  std::string Temporary = Path + ".tmp";
-  std::FILE* File = std::fopen(Temporary.c_str(), "wb");
-  if (File == nullptr) std::abort();
-  std::fwrite(display::ScreenMemory().data(), 1, display::ScreenBytes, File);
+  std::string State(display::ScreenMemory().begin(), display::ScreenMemory().end());
   for (int i = 0; i < 256; ++i) {
     display::PaletteEntry Entry = display::GetDacEntry(static_cast<std::uint8_t>(i));
-    std::uint8_t Bytes[3] = {Entry.Red, Entry.Green, Entry.Blue};
-    std::fwrite(Bytes, 1, 3, File);
+    State += {static_cast<char>(Entry.Red), static_cast<char>(Entry.Green), static_cast<char>(Entry.Blue)};
   }
-  std::uint8_t Cursor[3] = {static_cast<std::uint8_t>(display::CursorColumn()),
-                            static_cast<std::uint8_t>(display::CursorRow()),
-                            static_cast<std::uint8_t>(display::CursorShown())};
-  std::fwrite(Cursor, 1, 3, File);
-  std::fclose(File);
-  std::rename(Temporary.c_str(), Path.c_str());
+  State += {static_cast<char>(display::CursorColumn()), static_cast<char>(display::CursorRow()),
+            static_cast<char>(display::CursorShown())};
+  if (!core::ReplaceFile(StateFile + "." + std::to_string(Checkpoint++), State)) std::abort();
 }
 
 // Every glyph, every foreground on every background, and cell (80, 25).

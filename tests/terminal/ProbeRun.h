@@ -1,21 +1,19 @@
 // Running the terminal probe in a pty, and reading the state it dumps.
 #pragma once
 
-#include <stdlib.h>
-
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "display/Display.h"
+#include "tests/support/Files.h"
 #include "tests/support/PtyTerminal.h"
+#include "tests/support/TempDirectory.h"
 
 namespace probe {
 
@@ -26,12 +24,6 @@ inline pty::Options Options(const std::string& Scene, std::vector<std::string> E
   Run.Args.insert(Run.Args.end(), Extra.begin(), Extra.end());
   Run.Env = {"TERM=xterm-256color", "COLORTERM=truecolor", "NO_COLOR="};
   return Run;
-}
-
-// A fresh folder for one test's files.
-inline std::string TemporaryFolder() {
-  char Pattern[] = "/tmp/lantern-terminal-XXXXXX";
-  return mkdtemp(Pattern);
 }
 
 // Reads the program's output until Holds is true, or the time is up; whether it became true.
@@ -59,17 +51,15 @@ inline bool ReadState(const std::string& Path, State& Into, std::chrono::millise
     if (std::chrono::steady_clock::now() > Deadline) return false;
     Term.Pump(std::chrono::milliseconds(10));
   }
-  std::ifstream File(Path, std::ios::binary);
-  std::vector<char> Bytes{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-  if (Bytes.size() != 4000 + 768 + 3) return false;
-  std::copy(Bytes.begin(), Bytes.begin() + 4000, Into.Screen.begin());
-  for (std::size_t i = 0; i < 256; ++i) {
-    Into.Dac[i] = {static_cast<std::uint8_t>(Bytes[4000 + i * 3]), static_cast<std::uint8_t>(Bytes[4001 + i * 3]),
-                   static_cast<std::uint8_t>(Bytes[4002 + i * 3])};
-  }
-  Into.CursorColumn = static_cast<std::uint8_t>(Bytes[4768]);
-  Into.CursorRow = static_cast<std::uint8_t>(Bytes[4769]);
-  Into.CursorShown = Bytes[4770] != 0;
+  const std::string Bytes = support::ReadFile(Path);
+  constexpr std::size_t Dac = display::ScreenBytes, Cursor = Dac + 256 * 3;
+  if (Bytes.size() != Cursor + 3) return false;
+  std::copy_n(Bytes.begin(), display::ScreenBytes, Into.Screen.begin());
+  auto Byte = [&Bytes](std::size_t At) { return static_cast<std::uint8_t>(Bytes[At]); };
+  for (std::size_t i = 0; i < 256; ++i) Into.Dac[i] = {Byte(Dac + i * 3), Byte(Dac + i * 3 + 1), Byte(Dac + i * 3 + 2)};
+  Into.CursorColumn = Byte(Cursor);
+  Into.CursorRow = Byte(Cursor + 1);
+  Into.CursorShown = Byte(Cursor + 2) != 0;
   return true;
 }
 

@@ -3,8 +3,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "tests/terminal/ProbeRun.h"
@@ -73,9 +73,59 @@ TEST(PtyLifecycle, TheTerminalIsRestoredOnEveryWayOut) {
   }
 }
 
+// Waits for the program's keyboard-enhancement question, answers it as kitty
+// would, and waits for the program to push the enhancement.
+bool AnswerAsAnEnhancedTerminal(pty::Terminal& Term) {
+  if (!probe::Eventually(Term, [&Term] { return Term.Output().find("\x1b[?u") != std::string::npos; })) return false;
+  Term.Send("\x1b[?1u");
+  return probe::Eventually(Term, [&Term] { return Term.Output().find("\x1b[>1u") != std::string::npos; });
+}
+
+// A terminal that answers the keyboard-enhancement question (libvterm does
+// not, so the test answers as kitty would) gets the enhancement pushed, and
+// popped again on every way out, the crashes included.
+TEST(PtyLifecycle, TheKeyboardEnhancementIsPushedWhenAnsweredAndPoppedOnEveryWayOut) {
+  struct Case {
+    const char* Name;
+    const char* Scene;
+    int Signal;  // 0: a key ends it
+  };
+  const Case Cases[] = {
+      {"normal end", "end", 0}, {"Ctrl-C", "end", SIGINT}, {"SIGTERM", "end", SIGTERM},
+      {"SIGHUP", "end", SIGHUP}, {"segmentation fault", "segv", 0},
+  };
+  constexpr std::string_view Push = "\x1b[>1u", Pop = "\x1b[<u";
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Name);
+    pty::Terminal Term(probe::Options(Each.Scene));
+    ASSERT_TRUE(Term.WaitForText("READY"));
+    ASSERT_TRUE(AnswerAsAnEnhancedTerminal(Term));
+    if (Each.Signal != 0) {
+      Term.Signal(Each.Signal);
+    } else {
+      Term.Send("\x1b[120u");  // x, as the enhanced terminal sends it
+    }
+    ASSERT_TRUE(Term.WaitForExit());
+    const std::string& Output = Term.Output();
+    std::size_t Pushed = Output.rfind(Push);
+    EXPECT_NE(Output.find(Pop, Pushed), std::string::npos);
+    ExpectModesRestored(Term);
+  }
+}
+
+// With the enhancement, Escape comes as a sequence of its own and acts at
+// once, with no timeout to wait out.
+TEST(PtyLifecycle, WithTheKeyboardEnhancementEscapeActsAtOnce) {
+  pty::Terminal Term(probe::Options("keys"));
+  ASSERT_TRUE(Term.WaitForText("READY"));
+  ASSERT_TRUE(AnswerAsAnEnhancedTerminal(Term));
+  Term.Send("\x1b[27u\x1b[97;3u\x1b[27u");
+  ASSERT_TRUE(Term.WaitForText("27 0 30 27 ", std::chrono::milliseconds(1000)));
+}
+
 TEST(PtyLifecycle, CtrlZHandsTheTerminalBackAndResumingRepaints) {
-  std::string Folder = probe::TemporaryFolder();
-  std::string Report = Folder + "/stopped";
+  const support::TempDirectory Folder;
+  const std::string Report = Folder / "stopped";
   pty::Terminal Term(probe::Options("jobshell", {"end", Report}));
   ASSERT_TRUE(Term.WaitForText("READY"));
   Term.Settle();
@@ -83,9 +133,7 @@ TEST(PtyLifecycle, CtrlZHandsTheTerminalBackAndResumingRepaints) {
   Term.Send("\x1a");
   auto Deadline = std::chrono::steady_clock::now() + 5s;
   while (!std::filesystem::exists(Report) && std::chrono::steady_clock::now() < Deadline) Term.Pump(10ms);
-  std::ifstream Stopped(Report);
-  std::string Said((std::istreambuf_iterator<char>(Stopped)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(Said, "restored");
+  EXPECT_EQ(support::Exists(Report) ? support::ReadFile(Report) : "", "restored");
   // Repainted in full: cleared and drawn again, raw again.
   EXPECT_TRUE(probe::Eventually(Term, [&Term] {
     std::size_t Cleared = Term.Output().find("\x1b[2J");
@@ -97,7 +145,6 @@ TEST(PtyLifecycle, CtrlZHandsTheTerminalBackAndResumingRepaints) {
   ASSERT_TRUE(Term.WaitForExit());
   EXPECT_EQ(Term.ExitCode(), 0);
   ExpectModesRestored(Term);
-  std::filesystem::remove_all(Folder);
 }
 
 TEST(PtyLifecycle, TextBeforeTheFirstClearLandsAtTheUsersCursor) {
@@ -139,19 +186,15 @@ TEST(PtyLifecycle, CtrlCWhileAChildRunsLeavesTheProgramRunning) {
 }
 
 TEST(PtyLifecycle, WithoutATerminalTheProgramSaysSoAndDrawsNothing) {
-  std::string Folder = probe::TemporaryFolder();
-  std::string Command = std::string(TERMINAL_PROBE) + " keys < /dev/null > " + Folder + "/out 2> " + Folder + "/err";
+  const support::TempDirectory Folder;
+  std::string Command = std::string(TERMINAL_PROBE) + " keys < /dev/null > " + (Folder / "out") + " 2> " + (Folder / "err");
   int Status = std::system(Command.c_str());
   ASSERT_TRUE(WIFEXITED(Status));
   EXPECT_NE(WEXITSTATUS(Status), 0);
-  std::stringstream Out, Err;
-  Out << std::ifstream(Folder + "/out").rdbuf();
-  Err << std::ifstream(Folder + "/err").rdbuf();
-  std::string Message = Err.str();
-  EXPECT_TRUE(Out.str().empty());
+  const std::string Message = support::ReadFile(Folder / "err");
+  EXPECT_TRUE(support::ReadFile(Folder / "out").empty());
   EXPECT_NE(Message.find("terminal"), std::string::npos);
   EXPECT_EQ(std::count(Message.begin(), Message.end(), '\n'), 1);
-  std::filesystem::remove_all(Folder);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/ScreenImage.h"
 #include "display/terminal/Glyphs.h"
 #include "display/terminal/Renderer.h"
 #include "tests/terminal/ProbeRun.h"
@@ -23,7 +24,7 @@ std::string Difference(const pty::Terminal& Term, const probe::State& State) {
   auto At = [](int Column, int Row) { return " at " + std::to_string(Column) + "," + std::to_string(Row); };
   for (int Row = 1; Row <= 25; ++Row) {
     for (int Column = 1; Column <= 80; ++Column) {
-      auto Index = static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2);
+      const std::size_t Index = core::CellOffset(Column, Row);
       std::uint8_t Glyph = State.Screen[Index], Attribute = State.Screen[Index + 1];
       pty::Cell Cell = Term.CellAt(Column, Row);
       if (Cell.Glyph != terminal::GlyphOf(Glyph)) return "glyph" + At(Column, Row);
@@ -52,8 +53,8 @@ void ExpectTerminalShows(pty::Terminal& Term, const probe::State& State) {
 }
 
 TEST(PtyScreen, EveryCellMatchesScreenMemoryAndTheDacThroughAFade) {
-  std::string Folder = probe::TemporaryFolder();
-  std::string StateFile = Folder + "/state";
+  const support::TempDirectory Folder;
+  const std::string StateFile = Folder / "state";
   pty::Terminal Term(probe::Options("screen", {StateFile}));
   const char* Checkpoints[] = {"test card", "mid-fade", "faded in", "blank", "unblanked"};
   for (int Step = 0; Step < 5; ++Step) {
@@ -88,7 +89,6 @@ TEST(PtyScreen, EveryCellMatchesScreenMemoryAndTheDacThroughAFade) {
   ASSERT_TRUE(Term.WaitForExit());
   EXPECT_EQ(Term.ExitCode(), 0);
   EXPECT_EQ(Term.ScrolledLines(), 0);
-  std::filesystem::remove_all(Folder);
 }
 
 TEST(PtyScreen, KeysFromTheTerminalReachTheProgramAsPcCodes) {
@@ -114,8 +114,8 @@ TEST(PtyScreen, KeysFromTheTerminalReachTheProgramAsPcCodes) {
 }
 
 TEST(PtyScreen, ATooSmallWindowGetsARequestAndAFullRepaintWhenItFits) {
-  std::string Folder = probe::TemporaryFolder();
-  std::string StateFile = Folder + "/state";
+  const support::TempDirectory Folder;
+  const std::string StateFile = Folder / "state";
   pty::Options Run = probe::Options("screen", {StateFile});
   Run.Columns = 60;
   Run.Rows = 20;
@@ -126,7 +126,6 @@ TEST(PtyScreen, ATooSmallWindowGetsARequestAndAFullRepaintWhenItFits) {
   Term.Resize(100, 30);
   ExpectTerminalShows(Term, State);
   EXPECT_EQ(Term.ScreenText().find("enlarge"), std::string::npos);
-  std::filesystem::remove_all(Folder);
 }
 
 TEST(PtyScreen, ColourDepthFollowsOptionThenEnvironmentThenTerminfo) {

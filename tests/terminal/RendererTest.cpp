@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/ScreenImage.h"
 #include "display/Display.h"
 #include "display/terminal/Glyphs.h"
 #include "display/terminal/Renderer.h"
@@ -56,7 +57,7 @@ class RendererTest : public testing::Test {
     for (int i = 0; i < 2000; ++i) Put(i % 80 + 1, i / 80 + 1, Glyph, Attribute);
   }
   static void Put(int Column, int Row, std::uint8_t Glyph, std::uint8_t Attribute) {
-    auto Index = static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2);
+    const std::size_t Index = core::CellOffset(Column, Row);
     display::ScreenMemory()[Index] = Glyph;
     display::ScreenMemory()[Index + 1] = Attribute;
   }

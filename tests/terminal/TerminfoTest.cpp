@@ -2,20 +2,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "display/terminal/Keys.h"
 #include "display/terminal/Terminfo.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDirectory.h"
 
 namespace {
-
-std::vector<std::uint8_t> ReadFile(const std::string& Path) {
-  std::ifstream File(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-}
 
 TEST(Terminfo, SystemEntryGivesItsColoursAndKeys) {
   terminal::ClearKeySequences();
@@ -31,13 +26,12 @@ TEST(Terminfo, SystemEntryGivesItsColoursAndKeys) {
 // An entry of our own, compiled by tic with the extended RGB flag and a key
 // string no table knows.
 TEST(Terminfo, OwnEntryWithRgbAndAnUnusualKey) {
-  char Folder[] = "/tmp/lantern-terminfo-XXXXXX";
-  ASSERT_NE(mkdtemp(Folder), nullptr);
-  std::string Source = std::string(Folder) + "/lantern.src";
-  std::ofstream(Source) << "lantern-test|lantern test terminal,\n\tcolors#256, RGB, kf5=\\E[99z,\n";
-  std::string Compile = "tic -x -o " + std::string(Folder) + " " + Source + " 2>/dev/null";
+  const support::TempDirectory Folder;
+  const std::string Source = Folder / "lantern.src";
+  support::WriteFile(Source, "lantern-test|lantern test terminal,\n\tcolors#256, RGB, kf5=\\E[99z,\n");
+  std::string Compile = "tic -x -o " + Folder.Path().string() + " " + Source + " 2>/dev/null";
   ASSERT_EQ(std::system(Compile.c_str()), 0);
-  setenv("TERMINFO", Folder, 1);
+  setenv("TERMINFO", Folder.Path().c_str(), 1);
   terminal::ClearKeySequences();
   terminal::TerminfoFacts Facts = terminal::ReadTerminfo("lantern-test");
   unsetenv("TERMINFO");
@@ -50,15 +44,13 @@ TEST(Terminfo, OwnEntryWithRgbAndAnUnusualKey) {
   terminal::ClearKeySequences();
 
   // Every truncation of a real entry is read safely.
-  std::string Compiled = std::string(Folder) + "/l/lantern-test";
-  std::vector<std::uint8_t> Entry = ReadFile(Compiled);
+  const std::string Entry = support::ReadFile(Folder / "l/lantern-test");
   ASSERT_FALSE(Entry.empty());
   for (std::size_t Length = 0; Length < Entry.size(); ++Length) {
     std::vector<std::uint8_t> Cut(Entry.begin(), Entry.begin() + static_cast<long>(Length));
     terminal::ParseTerminfo(Cut.data(), Cut.size());
   }
   terminal::ClearKeySequences();
-  std::system(("rm -rf " + std::string(Folder)).c_str());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ScreenImage.h"
 #include "display/terminal/Glyphs.h"
 #include "issue/Content.h"
 #include "tests/resources/ProgramFixture.h"
@@ -69,13 +70,12 @@ void ExpectModesAsBefore(const pty::Terminal& Term) {
 
 // The cells whose glyphs differ from the end screen carried in Program.
 int EndScreenDifferences(const pty::Terminal& Term, const fixture::Bytes& Program) {
-  constexpr std::size_t ScreenBytes = 4000, TrailerBytes = 4 * 10 + 11;
   constexpr int EndScreen = 6;
-  const std::size_t Start = Program.size() - TrailerBytes - ScreenBytes * (12 - EndScreen);
+  const fixture::Bytes Screen = fixture::ScreenOfProgram(Program, EndScreen);
   int Differing = 0;
   for (int Row = 1; Row <= 25; ++Row)
     for (int Column = 1; Column <= 80; ++Column) {
-      const std::uint8_t Glyph = Program[Start + static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2)];
+      const std::uint8_t Glyph = Screen[core::CellOffset(Column, Row)];
       if (Term.CellAt(Column, Row).Glyph != terminal::GlyphOf(Glyph)) ++Differing;
     }
   return Differing;
@@ -100,6 +100,21 @@ void CountOfLetters(const std::string& Dir) {
   std::ofstream(Text, std::ios::binary) << "header\r\n" << issue::EditorialEntry.Marker << "\r\nmany\r\nline\r\n";
   ASSERT_EQ(fixture::Run({LANTERN_PACK, Dir + "/LANTERN3.DAT", LANTERN_EXTRACTOR, Text}), 0);
 }
+
+// An archive without the editorial's text, packed by the issue's own tool.
+void NoEditorial(const std::string& Dir) {
+  fixture::TempDir Source;
+  const std::string Text = Source / std::string(issue::ArticleCatalogue[0].FileName);
+  std::ofstream(Text, std::ios::binary) << "header\r\n";
+  ASSERT_EQ(fixture::Run({LANTERN_PACK, Dir + "/LANTERN3.DAT", LANTERN_EXTRACTOR, Text}), 0);
+}
+
+// What the extractor said, on the line above the report of the text it did not leave.
+std::string ExtractorSaidAboveTheReport() {
+  std::string Said = "LANTERN3.EXE: " + std::string(issue::EditorialEntry.FileName) + ": not in the archive";
+  return Said + std::string(80 - Said.size(), ' ') + "\nRuntime error 2 at ReadArticle open.";
+}
+const std::string MissingText = ExtractorSaidAboveTheReport();
 
 // Where the run is taken before the way out is tried.
 enum class Reach {
@@ -139,6 +154,8 @@ const WayOut Cases[] = {
      {}, {}},
     {"a count that is not a number", CountOfLetters, Reach::Menu, "e", 0, 106, 0,
      "Runtime error 106 at ReadArticle line count.", {}, {"lantern3.exe", Editorial}},
+    {"a text the archive lacks", NoEditorial, Reach::Menu, "e", 0, 2, 0, MissingText.c_str(), {},
+     {"lantern3.exe"}},
     {"a directory where the copy goes", DirectoryForTheCopy, Reach::Menu, "e", 0, 5, 0,
      "Runtime error 5 at CopyArchive create.", {}, {"lantern3.exe"}},
     {"Ctrl-C at a key read", nullptr, Reach::Menu, "\x03", 0, 255, 0, "^C", {}, {}},

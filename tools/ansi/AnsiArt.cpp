@@ -240,7 +240,7 @@ Conversion ConvertAnsi(std::span<const std::uint8_t> Bytes) {
       return Fail(At, std::string("control byte 0x") + Hex[Byte >> 4] + Hex[Byte & 15]);
     } else {
       if (P.Row >= ScreenRows) return Fail(At, "art runs past row 25");
-      const std::size_t Cell = static_cast<std::size_t>(P.Row * ScreenColumns + P.Column) * 2;
+      const std::size_t Cell = core::CellOffset(P.Column + 1, P.Row + 1);
       Result.Image[Cell] = Byte;
       Result.Image[Cell + 1] = P.Attribute();
       ++P.Column;

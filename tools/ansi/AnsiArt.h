@@ -2,22 +2,20 @@
 // colours, cursor moves, a SAUCE record) into an 80x25 text-mode screen image.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "core/ScreenImage.h"
+
 namespace ansi {
 
-inline constexpr int ScreenColumns = 80;
-inline constexpr int ScreenRows = 25;
-inline constexpr int ImageSize = ScreenColumns * ScreenRows * 2;
+using core::ScreenColumns;
+using core::ScreenImage;
+using core::ScreenRows;
 // A cell nothing was drawn on: a space in the colours SGR 0 gives.
 inline constexpr std::uint8_t BlankAttribute = 0x07;
-
-// 2000 cells of (character, attribute), row-major: colour text-mode memory.
-using ScreenImage = std::array<std::uint8_t, ImageSize>;
 
 struct SauceRecord {
   bool Present = false;

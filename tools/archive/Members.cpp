@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/Text.h"
+
 namespace extractor {
 namespace {
 
@@ -38,7 +40,7 @@ const char* FindMember(unzFile Zip, std::string_view Name, unz_file_info64& Info
       return "the archive is damaged (unreadable directory entry)";
     // A longer name was cut to fit and cannot match; a NUL inside it is a trick.
     if (Info.size_filename > LongestName || std::strlen(Stored) != Info.size_filename) continue;
-    if (SameNameIgnoringCase(Stored, Name)) return nullptr;
+    if (core::SameNameIgnoringCase(Stored, Name)) return nullptr;
   }
   return "not in the archive";
 }
@@ -102,17 +104,6 @@ bool PlainName(std::string_view Name) {
   if (Name.empty() || Name.size() > LongestName || Name == "." || Name == "..") return false;
   for (char Character : Name)
     if (Character == '/' || Character == '\\' || Character == '\0') return false;
-  return true;
-}
-
-bool SameNameIgnoringCase(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    unsigned char X = static_cast<unsigned char>(A[i]), Y = static_cast<unsigned char>(B[i]);
-    if (X >= 'a' && X <= 'z') X = static_cast<unsigned char>(X - 32);
-    if (Y >= 'a' && Y <= 'z') Y = static_cast<unsigned char>(Y - 32);
-    if (X != Y) return false;
-  }
   return true;
 }
 

@@ -21,12 +21,10 @@ struct MemberResult {
 // True for a name that can only mean a file in the current directory.
 bool PlainName(std::string_view Name);
 
-// Compares two names the way the archive's packing system did: ASCII case ignored.
-bool SameNameIgnoringCase(std::string_view A, std::string_view B);
-
-// Finds the member Name (case ignored) in the open archive, refuses anything
-// that is not a plain file stored in a way this extractor reads, and inflates
-// it whole, proven against its size and CRC.
+// Finds the member Name in the open archive, with the ASCII letters' case
+// ignored as the packing system did, refuses anything that is not a plain file
+// stored in a way this extractor reads, and inflates it whole, proven against
+// its size and CRC.
 MemberResult ReadNamedMember(unzFile Zip, std::string_view Name);
 
 }  // namespace extractor

@@ -2,7 +2,7 @@
 // with an ordinary ZIP appended behind it, so that the archive runs as the
 // extractor and every ZIP tool also reads it as it is.
 //
-//   lantern_pack ARCHIVE EXTRACTOR TEXT...
+//   lantern-pack ARCHIVE EXTRACTOR TEXT...
 #include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
@@ -13,11 +13,13 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "core/Files.h"
+#include "core/Text.h"
 
 namespace pack {
 namespace {
@@ -27,23 +29,14 @@ constexpr unsigned ZipVersion = 20;  // 2.0: deflate
 constexpr std::uint32_t PlainFileMode = S_IFREG | 0644;
 
 [[noreturn]] void Fail(const std::string& Why) {
-  std::fprintf(stderr, "lantern_pack: %s\n", Why.c_str());
+  std::fprintf(stderr, "lantern-pack: %s\n", Why.c_str());
   std::exit(1);
 }
 
-std::vector<char> ReadWhole(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) Fail(Path + ": cannot open: " + std::strerror(errno));
-  std::vector<char> Data((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  if (In.bad()) Fail(Path + ": cannot read");
-  return Data;
-}
-
-std::string Upper(std::string_view Name) {
-  std::string Result(Name);
-  for (char& Character : Result)
-    if (Character >= 'a' && Character <= 'z') Character = static_cast<char>(Character - 32);
-  return Result;
+std::string ReadWhole(const std::string& Path) {
+  std::optional<std::string> Data = core::ReadWholeFile(Path);
+  if (!Data) Fail(Path + ": cannot read: " + std::strerror(errno));
+  return std::move(*Data);
 }
 
 zip_fileinfo EntryInfo(const std::string& Path) {
@@ -66,10 +59,10 @@ void AddText(zipFile Zip, const std::string& Path, std::vector<std::string>& Nam
   std::string Name = std::filesystem::path(Path).filename().string();
   if (Name.empty() || Name.size() > 255) Fail(Path + ": not a usable member name");
   for (const std::string& Earlier : Names)
-    if (Earlier == Upper(Name)) Fail(Path + ": a text of this name (ignoring case) is packed already");
-  Names.push_back(Upper(Name));
+    if (core::SameNameIgnoringCase(Earlier, Name)) Fail(Path + ": a text of this name (ignoring case) is packed already");
+  Names.push_back(Name);
 
-  std::vector<char> Data = ReadWhole(Path);
+  const std::string Data = ReadWhole(Path);
   zip_fileinfo Info = EntryInfo(Path);
   if (zipOpenNewFileInZip4_64(Zip, Name.c_str(), &Info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 0, -MAX_WBITS,
                               DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, (UnixHost << 8) | ZipVersion, 0,
@@ -85,24 +78,17 @@ void AddText(zipFile Zip, const std::string& Path, std::vector<std::string>& Nam
 
 int main(int Count, char** Arguments) {
   using namespace pack;
-  if (Count < 4) Fail("usage: lantern_pack ARCHIVE EXTRACTOR TEXT...");
-  std::string Archive = Arguments[1];
-  std::string Partial = Archive + ".partial";
+  if (Count < 4) Fail("usage: lantern-pack ARCHIVE EXTRACTOR TEXT...");
+  const std::string Archive = Arguments[1];
+  const std::string Partial = core::PartialName(Archive);
 
   // The extractor first, then the ZIP behind it; the archive appears only when whole.
-  std::vector<char> Extractor = ReadWhole(Arguments[2]);
-  {
-    std::ofstream Out(Partial, std::ios::binary | std::ios::trunc);
-    Out.write(Extractor.data(), static_cast<std::streamsize>(Extractor.size()));
-    if (!Out.flush()) Fail(Partial + ": cannot write");
-  }
+  if (!core::WriteWholeFile(Partial, ReadWhole(Arguments[2]))) Fail(Partial + ": cannot write: " + std::strerror(errno));
   zipFile Zip = zipOpen64(Partial.c_str(), APPEND_STATUS_CREATEAFTER);
   if (Zip == nullptr) Fail(Partial + ": cannot open for appending the texts");
   std::vector<std::string> Names;
   for (int i = 3; i < Count; ++i) AddText(Zip, Arguments[i], Names);
   if (zipClose(Zip, nullptr) != ZIP_OK) Fail(Partial + ": cannot finish the archive");
-  std::error_code Error;
-  std::filesystem::rename(Partial, Archive, Error);
-  if (Error) Fail(Archive + ": cannot put in place: " + Error.message());
+  if (!core::PutInPlace(Archive)) Fail(Archive + ": cannot put in place: " + std::strerror(errno));
   return 0;
 }

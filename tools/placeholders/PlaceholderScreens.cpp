@@ -8,21 +8,23 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include "core/Files.h"
+#include "core/ScreenImage.h"
+
 namespace {
 
-using Image = std::array<std::uint8_t, 4000>;
+using core::ScreenImage;
 
 // Code page 437 box drawing and shades.
 constexpr std::uint8_t Horizontal = 0xCD, Vertical = 0xBA, TopLeft = 0xC9, TopRight = 0xBB, BottomLeft = 0xC8,
                        BottomRight = 0xBC, Shade = 0xB1, Block = 0xDB;
 
 struct Canvas {
-  Image Cells{};
+  ScreenImage Cells{};
   Canvas() {
     for (std::size_t i = 0; i < Cells.size(); i += 2) {
       Cells[i] = ' ';
@@ -30,8 +32,8 @@ struct Canvas {
     }
   }
   void Put(int Column, int Row, std::uint8_t Character, std::uint8_t Attribute) {
-    if (Column < 1 || Column > 80 || Row < 1 || Row > 25) return;
-    std::size_t At = static_cast<std::size_t>(((Row - 1) * 80 + Column - 1) * 2);
+    if (Column < 1 || Column > core::ScreenColumns || Row < 1 || Row > core::ScreenRows) return;
+    const std::size_t At = core::CellOffset(Column, Row);
     Cells[At] = Character;
     Cells[At + 1] = Attribute;
   }
@@ -67,7 +69,7 @@ void Masthead(Canvas& Screen, int Row) {
   Screen.Text(8, Row + 1, " L A N T E R N   # 3 ", 0x4E);
 }
 
-Image TitleScreen() {
+ScreenImage TitleScreen() {
   Canvas Screen;
   Screen.Box(1, 1, 80, 23, 0x0C);
   Screen.Fill(20, 4, 61, 8, Block, 0x04);
@@ -79,7 +81,7 @@ Image TitleScreen() {
   return Screen.Cells;
 }
 
-Image MainMenuArt() {
+ScreenImage MainMenuArt() {
   Canvas Screen;
   Masthead(Screen, 2);
   Screen.Text(4, 7, "the issue's own art goes here", 0x08);
@@ -89,7 +91,7 @@ Image MainMenuArt() {
   return Screen.Cells;
 }
 
-Image ArticleListArt() {
+ScreenImage ArticleListArt() {
   Canvas Screen;
   Masthead(Screen, 2);
   Screen.Text(52, 12, "articles", 0x0E);
@@ -100,7 +102,7 @@ Image ArticleListArt() {
   return Screen.Cells;
 }
 
-Image EndScreen() {
+ScreenImage EndScreen() {
   Canvas Screen;
   Screen.Fill(1, 2, 80, 4, Shade, 0x04);
   Screen.Centre(3, " thanks for reading Lantern #3 ", 0x4F);
@@ -108,7 +110,7 @@ Image EndScreen() {
   return Screen.Cells;
 }
 
-Image ReaderFrame() {
+ScreenImage ReaderFrame() {
   Canvas Screen;
   Screen.Box(1, 1, 80, 6, 0x04);
   Screen.Text(4, 3, "title  :", 0x0C);
@@ -118,7 +120,7 @@ Image ReaderFrame() {
   return Screen.Cells;
 }
 
-Image HelpPage(std::string_view Title, std::initializer_list<std::string_view> Lines, std::string_view Close) {
+ScreenImage HelpPage(std::string_view Title, std::initializer_list<std::string_view> Lines, std::string_view Close) {
   Canvas Screen;
   Screen.Box(10, 3, 71, 21, 0x01);
   Screen.Centre(5, Title, 0x0F);
@@ -128,7 +130,7 @@ Image HelpPage(std::string_view Title, std::initializer_list<std::string_view> L
   return Screen.Cells;
 }
 
-Image MemberList() {
+ScreenImage MemberList() {
   Canvas Screen;
   Screen.Box(10, 3, 71, 21, 0x04);
   Screen.Centre(5, "members", 0x0F);
@@ -144,7 +146,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: lantern-placeholder-screens OUTDIR\n";
     return 2;
   }
-  const std::array<Image, 9> Screens = {
+  const std::array<ScreenImage, 9> Screens = {
       TitleScreen(),
       MainMenuArt(),
       ArticleListArt(),
@@ -168,10 +170,7 @@ int main(int argc, char** argv) {
     char Name[16];
     std::snprintf(Name, sizeof Name, "screen%02zu.bin", i + 3);
     const std::string Path = std::string(argv[1]) + "/" + Name;
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    Out.write(reinterpret_cast<const char*>(Screens[i].data()), static_cast<std::streamsize>(Screens[i].size()));
-    Out.close();
-    if (!Out) {
+    if (!core::WriteWholeFile(Path, {reinterpret_cast<const char*>(Screens[i].data()), Screens[i].size()})) {
       std::cerr << "lantern-placeholder-screens: cannot write " << Path << "\n";
       return 1;
     }

@@ -1,39 +1,14 @@
-// lantern_textbuild SOURCE OUTPUT: writes the reader's form of one of the
+// lantern-textbuild SOURCE OUTPUT: writes the reader's form of one of the
 // issue's texts. The catalogue entry is the one whose file name is SOURCE's.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 
+#include "core/Files.h"
 #include "tools/texts/TextBuild.h"
-
-namespace {
-
-// Reads the whole of Path into Text; false, with errno set, when it cannot.
-bool ReadWhole(const std::filesystem::path& Path, std::string& Text) {
-  std::ifstream File(Path, std::ios::binary);
-  if (!File) return false;
-  Text.assign(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
-  return !File.bad();
-}
-
-// Writes Text to Path through a temporary beside it, so a failed build never leaves half a file.
-bool WriteWhole(const std::filesystem::path& Path, const std::string& Text) {
-  std::error_code Ignored;
-  std::filesystem::create_directories(Path.parent_path(), Ignored);
-  const std::filesystem::path Temporary = Path.string() + ".part";
-  {
-    std::ofstream File(Temporary, std::ios::binary | std::ios::trunc);
-    if (!File.write(Text.data(), static_cast<std::streamsize>(Text.size())) || !File.flush()) return false;
-  }
-  std::filesystem::rename(Temporary, Path, Ignored);
-  return !Ignored;
-}
-
-}  // namespace
 
 int main(int ArgumentCount, char** Arguments) {
   if (ArgumentCount != 3) {
@@ -51,15 +26,17 @@ int main(int ArgumentCount, char** Arguments) {
                  FileName.c_str());
     return 1;
   }
-  std::string Text;
-  if (!ReadWhole(Source, Text)) {
+  const std::optional<std::string> Text = core::ReadWholeFile(Source);
+  if (!Text) {
     std::fprintf(stderr, "%s: cannot read it: %s\n", Arguments[1], std::strerror(errno));
     return 1;
   }
-  const textbuild::BuildResult Result = textbuild::BuildText(*Entry, Arguments[1], Text);
+  const textbuild::BuildResult Result = textbuild::BuildText(*Entry, Arguments[1], *Text);
   for (const std::string& Error : Result.Errors) std::fprintf(stderr, "%s\n", Error.c_str());
   if (!Result.Errors.empty()) return 1;
-  if (!WriteWhole(Output, Result.Output)) {
+  // Through a temporary beside it, so that a failed build never leaves half a file.
+  std::filesystem::create_directories(Output.parent_path(), Ignored);
+  if (!core::ReplaceFile(Output, Result.Output)) {
     std::fprintf(stderr, "%s: cannot write it: %s\n", Arguments[2], std::strerror(errno));
     return 1;
   }

@@ -2,7 +2,6 @@
 // a short header, the marker line, the line count, the body, CR LF line ends.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +14,6 @@ namespace textbuild {
 constexpr int MaxLineLength = 79;
 // The most body lines the reader's line store takes with the blank line after them.
 constexpr int MaxBodyLines = 499;
-
-// The code page 437 byte that draws Character, or nothing when it has no glyph there.
-std::optional<unsigned char> ToCodePage437(char32_t Character);
 
 // The catalogue entry (or the editorial entry) whose text file is FileName, or null.
 const issue::CatalogueEntry* FindEntry(std::string_view FileName);

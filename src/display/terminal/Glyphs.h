@@ -2,7 +2,6 @@
 // a printable Unicode character, so no content byte can act as a control code.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 namespace terminal {
@@ -17,10 +16,9 @@ struct GlyphBytes {
 };
 const GlyphBytes& Utf8Of(std::uint8_t Character);
 
-// Encodes a Unicode character as UTF-8 into Out (room for 4); returns the length.
-std::size_t EncodeUtf8(char32_t Code, char* Out);
-
-// The code page 437 byte for a typed Unicode character; 0 when the code page has none.
+// The code page 437 byte for a typed Unicode character; 0 when the code page
+// has none. ASCII, control codes included, is its own byte; the glyphs of the
+// control range are not typed as such.
 std::uint8_t Cp437Of(char32_t Code);
 
 }  // namespace terminal

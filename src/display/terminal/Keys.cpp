@@ -3,7 +3,9 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
 
+#include "core/Utf8.h"
 #include "display/terminal/Glyphs.h"
 
 namespace terminal {
@@ -291,18 +293,15 @@ DecodedKey ControlSequence(const std::uint8_t* Bytes, std::size_t Length, bool S
 
 // One UTF-8 character typed; those outside code page 437 are dropped.
 DecodedKey DecodeUtf8(const std::uint8_t* Bytes, std::size_t Length) {
-  std::uint8_t Lead = Bytes[0];
-  std::size_t Needed = Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : 2;
-  if (Lead < 0xC2 || Lead > 0xF4) return Nothing(1);
-  char32_t Code = Lead & (Needed == 2 ? 0x1F : Needed == 3 ? 0x0F : 0x07);
-  for (std::size_t i = 1; i < Needed; ++i) {
-    if (i == Length) return NeedMore(Length);
-    if ((Bytes[i] & 0xC0) != 0x80) return Nothing(i);
-    Code = (Code << 6) | (Bytes[i] & 0x3F);
+  const core::Utf8Character Found = core::DecodeUtf8(std::span(Bytes, Length));
+  switch (Found.Result) {
+    case core::Utf8Result::NeedMore: return NeedMore(Length);
+    case core::Utf8Result::Invalid: return Nothing(Found.Length);
+    case core::Utf8Result::Complete: break;
   }
-  std::uint8_t Character = Cp437Of(Code);
-  if (Character == 0) return Nothing(Needed);
-  return {KeyMatch::Complete, Needed, {Character, 0}};
+  std::uint8_t Character = Cp437Of(Found.Code);
+  if (Character == 0) return Nothing(Found.Length);
+  return {KeyMatch::Complete, Found.Length, {Character, 0}};
 }
 
 // Single bytes: the ASCII keys and the control codes, with the scan codes a PC gives them.

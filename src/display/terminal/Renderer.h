@@ -14,11 +14,13 @@ enum class ColourDepth : std::uint8_t { None, Ansi16, Palette256, TrueColour };
 
 // Picks how colours are sent; the next frame repaints everything.
 void SetColourDepth(ColourDepth Depth);
-// The depth colours are now sent in.
-ColourDepth CurrentColourDepth();
 
 // Forgets what the terminal shows: the next frame clears it and draws every cell.
 void InvalidateFrame();
+
+// Clears the terminal in its default colours, autowrap off so that the last
+// cell never scrolls, the cursor home.
+constexpr std::string_view ClearWithoutWrap = "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
 
 // The bytes of the next frame, valid until the next call. BlinkOn is the phase
 // of the blink timer. Empty when the terminal already shows the screen.

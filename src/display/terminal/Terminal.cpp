@@ -15,9 +15,10 @@
 #include <cstring>
 #include <exception>
 
+#include "core/Text.h"
+#include "display/Backend.h"
 #include "display/Display.h"
 #include "display/KeyCodes.h"
-#include "display/Backend.h"
 #include "display/Platform.h"
 #include "display/Timeline.h"
 #include "display/terminal/Glyphs.h"
@@ -43,7 +44,6 @@ constexpr int AnswerWaitMilliseconds = 200;
 constexpr std::string_view ResetColours = "\x1b[0m";
 constexpr std::string_view ShowCursor = "\x1b[?25h";
 constexpr std::string_view AutowrapOn = "\x1b[?7h";
-constexpr std::string_view ClearWithoutWrap = "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
 // The progressive keyboard enhancement: asked about, then pushed with
 // "disambiguate" so that Escape and Alt arrive as sequences of their own, and
 // popped on the way out. The device-attributes request after the question is
@@ -467,18 +467,14 @@ void RestoreTerminal() noexcept {
   auto Put = [&](std::string_view Text) {
     for (char Each : Text) Bytes[Length++] = Each;
   };
-  auto PutNumber = [&](int Value) {
-    if (Value >= 10) Bytes[Length++] = static_cast<char>('0' + Value / 10);
-    Bytes[Length++] = static_cast<char>('0' + Value % 10);
-  };
   Put(ResetColours);
   Put(ShowCursor);
   Put(AutowrapOn);
   if (Shared.Drawing != 0) {
     Put("\x1b[");
-    PutNumber(display::CursorRow());
+    Put(core::Decimal(display::CursorRow()).View());
     Put(";");
-    PutNumber(display::CursorColumn());
+    Put(core::Decimal(display::CursorColumn()).View());
     Put("H");
   }
   if (Term.EarlyLength > 0) WriteAll(Term.Early.data(), Term.EarlyLength);

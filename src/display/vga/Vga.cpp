@@ -41,7 +41,7 @@ constexpr std::int64_t BlinkFrames = 16, CursorFrames = 8;
 
 std::int64_t PhaseAt(std::int64_t Nanoseconds, std::int64_t Frames) {
   if (Nanoseconds <= 0) return 0;
-  const std::int64_t Span = Frames * Second;  // FramesPerSecond phases
+  const std::int64_t Span = Frames * Second;  // the time of 70 phases
   return Nanoseconds / Span * FramesPerSecond + Nanoseconds % Span * FramesPerSecond / Span;
 }
 

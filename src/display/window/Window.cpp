@@ -12,8 +12,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <span>
 
+#include "core/Utf8.h"
 #include "display/Display.h"
 #include "display/KeyCodes.h"
 #include "display/Timeline.h"
@@ -357,15 +360,12 @@ void TakeText(const char* Text) {
     Win.SkipText = false;
     return;
   }
-  const auto* Byte = reinterpret_cast<const unsigned char*>(Text);
-  while (*Byte != 0) {
-    char32_t Code = *Byte;
-    int Follow = Code >= 0xF0 ? 3 : Code >= 0xE0 ? 2 : Code >= 0xC0 ? 1 : 0;
-    if (Follow > 0) Code &= 0x3Fu >> Follow;
-    ++Byte;
-    for (; Follow > 0 && (*Byte & 0xC0) == 0x80; --Follow, ++Byte) Code = (Code << 6) | (*Byte & 0x3Fu);
-    if (Follow > 0) continue;  // cut short: not a character
-    std::uint8_t Character = terminal::Cp437Of(Code);
+  std::span<const std::uint8_t> Bytes(reinterpret_cast<const std::uint8_t*>(Text), std::strlen(Text));
+  while (!Bytes.empty()) {
+    const core::Utf8Character Typed = core::DecodeUtf8(Bytes);
+    if (Typed.Result != core::Utf8Result::Complete) break;  // SDL sends whole characters
+    Bytes = Bytes.subspan(Typed.Length);
+    std::uint8_t Character = terminal::Cp437Of(Typed.Code);
     if (Character != 0) Queue(keys::PcKeyOfCharacter(Character, 0));
   }
 }

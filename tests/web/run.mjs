@@ -1,0 +1,382 @@
+// The browser edition in headless Chromium: node run.mjs SITE EXPECTED [--figures]
+//
+// Serves SITE (build/web) from 127.0.0.1 on a free port and drives the page
+// with puppeteer-core through the visits that lantern-web-frames made
+// EXPECTED from with the native rasteriser: every screen is compared with its
+// frame pixel for pixel and with its text, and the files of a reading are
+// watched in the in-memory file system. Reports what the page loads, how soon
+// the teaser shows, how long the fades take and how idle the page is on the
+// menu. With --figures the goals for those are checked as well (the teaser
+// within 1 s over 5 loads, fades of 640 +/- 5 ms over 20, under 1% busy);
+// without, only generous bounds, so that a loaded machine fails no test.
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+import puppeteer from "puppeteer-core";
+
+const [siteArgument, expectedArgument, ...flags] = process.argv.slice(2);
+if (!siteArgument || !expectedArgument) {
+  console.error("usage: node run.mjs SITE EXPECTED [--figures]");
+  process.exit(2);
+}
+const site = path.resolve(siteArgument);
+const expected = path.resolve(expectedArgument);
+const strictFigures = flags.includes("--figures");
+const manifest = JSON.parse(fs.readFileSync(path.join(expected, "manifest.json"), "utf8"));
+const Width = 720, Height = 400;
+const LoadBudget = 1_500_000;
+
+// ---- what the checks share
+
+const failures = [];
+const figures = {};
+function check(what, ok, detail = "") {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ` (${detail})` : ""}`);
+  if (!ok) failures.push(what);
+  return ok;
+}
+
+// FNV-1a over the bytes; the page computes the same over its canvas.
+function hashOf(bytes) {
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < bytes.length; ++i) hash = Math.imul(hash ^ bytes[i], 0x01000193) >>> 0;
+  return hash;
+}
+const frameCache = new Map();
+function expectedFrame(name) {
+  if (!frameCache.has(name)) {
+    const bytes = zlib.gunzipSync(fs.readFileSync(path.join(expected, name)));
+    frameCache.set(name, { bytes, hash: hashOf(bytes) });
+  }
+  return frameCache.get(name);
+}
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted.length ? sorted[Math.floor((sorted.length - 1) / 2)] : NaN;
+};
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// ---- the page's server: the site folder as any static server gives it
+
+const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".data": "application/octet-stream" };
+const served = new Map();  // path -> bytes, for the last load
+const server = http.createServer((request, response) => {
+  const name = decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/^\/$/, "/index.html");
+  const file = path.join(site, path.normalize(name));
+  if (!file.startsWith(site) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    response.writeHead(404).end();
+    return;
+  }
+  const body = fs.readFileSync(file);
+  served.set(name, body.length);
+  response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
+                            "Cache-Control": "no-cache" });
+  response.end(body);
+});
+await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), "lantern-web-profile-"));
+const browser = await puppeteer.launch({
+  executablePath: process.env.LANTERN_CHROMIUM || "/usr/bin/chromium",
+  headless: true,
+  args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`],
+});
+
+// Before the page's own script: note when the teaser's row first shows on
+// the canvas, and catch the first frame drawn in each of the wanted colours.
+function instrument(wanted) {
+  window.lanternTest = { teaserAt: null, wanted, caught: {}, keydowns: [], copies: 0 };
+  let page;
+  Object.defineProperty(window, "lanternPage", {
+    configurable: true,
+    get: () => page,
+    set: (value) => {
+      page = value;
+      page.onFrame = (colours) => {
+        const test = window.lanternTest;
+        const canvas = document.getElementById("canvas");
+        if (test.teaserAt === null) {
+          // Row 10 of the screen, pixel rows 144 to 159: anything not black there is the teaser.
+          const row = canvas.getContext("2d").getImageData(0, 144, 720, 16).data;
+          for (let i = 0; i < row.length; i += 4) {
+            if (row[i] || row[i + 1] || row[i + 2]) { test.teaserAt = performance.now(); break; }
+          }
+        }
+        for (const { name, colours: wanted } of test.wanted) {
+          if (name in test.caught || !wanted.every((value, index) => value === colours[index])) continue;
+          // Kept as it is: turning it into an array here would hold up the fade it is caught in.
+          test.caught[name] = canvas.getContext("2d").getImageData(0, 0, 720, 400).data;
+        }
+      };
+    },
+  });
+  addEventListener("keydown", (event) => window.lanternTest.keydowns.push([event.key, event.defaultPrevented]));
+  addEventListener("copy", () => { ++window.lanternTest.copies; });
+}
+
+async function openPage(query = "?trace") {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1024, height: 768 });
+  page.on("pageerror", (error) => check(`no error on the page: ${error.message}`, false));
+  await page.evaluateOnNewDocument(instrument, manifest.caught.filter((frame) => frame.armedAtStep < 0));
+  served.clear();
+  await page.goto(`${origin}/${query}`, { waitUntil: "load" });
+  return page;
+}
+
+async function awaitKeyWait(page, what) {
+  try {
+    await page.waitForFunction(() => lanternPage.waitingForKey || lanternPage.exitCode !== null,
+                               { polling: 10, timeout: 30000 });
+    return true;
+  } catch (error) {
+    return check(`${what}: the program comes to a key wait`, false);
+  }
+}
+
+// The canvas against the expected frames (any phase of the blink and the cursor).
+async function compareCanvas(page, frames, what) {
+  const hash = await page.evaluate(() => {
+    const data = document.getElementById("canvas").getContext("2d").getImageData(0, 0, 720, 400).data;
+    let value = 0x811c9dc5;
+    for (let i = 0; i < data.length; ++i) value = Math.imul(value ^ data[i], 0x01000193) >>> 0;
+    return value;
+  });
+  if (frames.some((name) => expectedFrame(name).hash === hash)) return check(`${what}: the canvas is the native frame`, true);
+  const actual = Buffer.from(await page.evaluate(() =>
+      Array.from(document.getElementById("canvas").getContext("2d").getImageData(0, 0, 720, 400).data)));
+  return check(`${what}: the canvas is the native frame`, false, describeDifference(actual, frames));
+}
+
+function describeDifference(actual, frames) {
+  const { bytes } = expectedFrame(frames[0]);
+  let differ = 0, first = -1;
+  for (let pixel = 0; pixel < Width * Height; ++pixel) {
+    const at = pixel * 4;
+    if (actual[at] !== bytes[at] || actual[at + 1] !== bytes[at + 1] || actual[at + 2] !== bytes[at + 2]) {
+      if (first < 0) first = pixel;
+      ++differ;
+    }
+  }
+  const saved = path.join(os.tmpdir(), `lantern-web-actual-${frames[0].replace(/\.gz$/, "")}`);
+  fs.writeFileSync(saved, actual);
+  return `${differ} pixels differ, the first at (${first % Width}, ${Math.floor(first / Width)}); the canvas is in ${saved}`;
+}
+
+async function compareText(page, rows, what) {
+  const shown = await page.evaluate(() =>
+      Array.from(document.querySelectorAll("#text div"), (row) => row.textContent.replace(/\n$/, "")));
+  const row = shown.findIndex((line, index) => line !== rows[index]);
+  return check(`${what}: the text mirror holds the screen's rows`, row < 0,
+               row < 0 ? "" : `row ${row + 1}: ${JSON.stringify(shown[row])} for ${JSON.stringify(rows[row])}`);
+}
+
+async function press(page, step) {
+  if (step.ctrl) await page.keyboard.down("Control");
+  await page.keyboard.press(step.press);
+  if (step.ctrl) await page.keyboard.up("Control");
+}
+
+const issueFiles = (page) => page.evaluate(() => lanternProgram().FS.readdir("/issue").filter((name) => name[0] !== ".").sort());
+const Issue = ["LANTERN3.DAT", "ZEPHYRUS.006", "ZEPHYRUS.007", "lantern"];
+
+// The fades in a trace of waits: each run of 64 waits of 10 ms, from the start
+// of its first wait to the end of its last.
+function fadeDurations(waits) {
+  const durations = [];
+  let run = [];
+  for (const wait of [...waits, [0, 0, 0]]) {
+    if (wait[2] === 10) { run.push(wait); continue; }
+    for (let first = 0; first + 64 <= run.length; first += 64) durations.push(run[first + 63][1] - run[first][0]);
+    run = [];
+  }
+  return durations;
+}
+
+// ---- the reading visit: the whole road, each screen against its frame
+
+const [reading, stopping] = manifest.visits;
+const page = await openPage();
+figures.loaded = Object.fromEntries(served);
+figures.loadedTotal = [...served.values()].reduce((sum, size) => sum + size, 0);
+
+const presentation = await page.evaluate(() => {
+  const canvas = document.getElementById("canvas");
+  const style = getComputedStyle(canvas);
+  return { rendering: style.imageRendering, width: parseFloat(style.width) * devicePixelRatio,
+           height: parseFloat(style.height) * devicePixelRatio, focused: document.activeElement.id,
+           keysLine: document.getElementById("keys").textContent };
+});
+check("the canvas is drawn with crisp pixels", presentation.rendering === "pixelated", presentation.rendering);
+check("the picture has a whole-number scale", presentation.width % Width === 0 &&
+      presentation.height / Height === presentation.width / Width, `${presentation.width}x${presentation.height}`);
+check("the screen has the keyboard from the start", presentation.focused === "screen");
+check("the line under the canvas names the keys and the focus",
+      /F1/.test(presentation.keysLine) && /Ctrl\+C/.test(presentation.keysLine) && /click/i.test(presentation.keysLine));
+
+let initialFiles = null;
+for (const [index, step] of reading.steps.entries()) {
+  const what = `reading, before ${step.ctrl ? "Ctrl+" : ""}${step.press} (step ${index})`;
+  if (!(await awaitKeyWait(page, what))) break;
+  if (index === 0) initialFiles = await issueFiles(page);
+  await compareCanvas(page, step.frames, what);
+  await compareText(page, step.text, what);
+  if (index === 12) {
+    // The reader is up: the copy and the text it pulled out lie beside the archive.
+    const files = await issueFiles(page);
+    check("during a reading the copy and its text are in the file system",
+          JSON.stringify(files) === JSON.stringify([...Issue, "LANTERN3.EXE", "blocks.txt"].sort()), files.join(" "));
+    // The reader's fifteen lines, selected and copied as text, stay the program's to keep.
+    const selected = await page.evaluate(() => {
+      const rows = document.querySelectorAll("#text div");
+      const range = document.createRange();
+      range.setStart(rows[6], 0);
+      range.setEnd(rows[20].firstChild, rows[20].firstChild.length - 1);  // up to the row's line feed
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      return getSelection().toString();
+    });
+    check("the reader's 15 lines select as text", selected === step.text.slice(6, 21).join("\n"),
+          JSON.stringify(selected.slice(0, 120)));
+    await page.keyboard.down("Control");
+    await page.keyboard.press("c");
+    await page.keyboard.up("Control");
+    const afterCopy = await page.evaluate(() => ({ copies: lanternTest.copies, exit: lanternPage.exitCode,
+                                                   waiting: lanternPage.waitingForKey }));
+    check("Ctrl+C over selected text copies it and leaves the program running",
+          afterCopy.copies === 1 && afterCopy.exit === null && afterCopy.waiting, JSON.stringify(afterCopy));
+    await page.evaluate(() => getSelection().removeAllRanges());
+  }
+  if (index === 15) {
+    const files = await issueFiles(page);
+    check("a reading leaves no file behind", JSON.stringify(files) === JSON.stringify(initialFiles), files.join(" "));
+  }
+  if (step.press === "F1" && figures.fadeBusy === undefined) {
+    // The main thread's share of a change of screen (two fades and the page drawn between).
+    const before = await page.metrics();
+    await press(page, step);
+    await awaitKeyWait(page, what);
+    const after = await page.metrics();
+    figures.fadeBusy = (after.TaskDuration - before.TaskDuration) / (after.Timestamp - before.Timestamp);
+    continue;
+  }
+  for (const frame of manifest.caught.filter((each) => each.armedAtStep === index)) {
+    await page.evaluate((name, colours) => { lanternTest.wanted.push({ name, colours }); }, frame.name, frame.colours);
+  }
+  await press(page, step);
+}
+await page.waitForFunction(() => lanternPage.exitCode !== null, { polling: 20, timeout: 30000 }).catch(() => {});
+const ended = await page.evaluate(() => ({ code: lanternPage.exitCode, status: document.getElementById("status").textContent,
+                                          restart: !document.getElementById("restart").hidden }));
+check("q ends the program with exit code 0", ended.code === reading.exitCode, String(ended.code));
+check("the page says the program ended and offers to start again", ended.status === "ended (0)" && ended.restart,
+      ended.status);
+await compareCanvas(page, reading.last.frames, "the end screen");
+
+// The teaser fully up, and the fade to the articles list halfway down.
+const caught = await page.evaluate(() =>
+    Object.fromEntries(Object.entries(lanternTest.caught).map(([name, data]) => [name, Array.from(data)])));
+for (const frame of manifest.caught) {
+  if (!check(`the ${frame.name} frame's colours come up on the canvas`, frame.name in caught)) continue;
+  const bytes = Buffer.from(caught[frame.name]);
+  const same = frame.frames.some((name) => expectedFrame(name).hash === hashOf(bytes));
+  check(`the ${frame.name}: the canvas is the native frame`, same, same ? "" : describeDifference(bytes, frame.frames));
+}
+const keydowns = await page.evaluate(() => lanternTest.keydowns);
+for (const key of ["F1", "Backspace"]) {
+  const seen = keydowns.filter(([name]) => name === key);
+  check(`${key} is the program's, not the browser's`, seen.length > 0 && seen.every(([, prevented]) => prevented));
+}
+check("the page is still where it was", page.url() === `${origin}/?trace`, page.url());
+
+const trace = await page.evaluate(() => ({ teaserAt: lanternTest.teaserAt, waits: lanternPage.waits }));
+const fades = fadeDurations(trace.waits);
+figures.teaserMs = [trace.teaserAt];
+figures.fadeMs = fades;
+
+// ---- started again: the menu left alone, then Ctrl+C
+
+await page.click("#restart");
+await page.waitForFunction(() => lanternPage.exitCode === null && lanternProgram() !== null, { timeout: 10000 });
+check("Start again gives the screen the keyboard", await page.evaluate(() => document.activeElement.id === "screen"));
+for (const [index, step] of stopping.steps.entries()) {
+  const what = `stopping, before ${step.ctrl ? "Ctrl+" : ""}${step.press} (step ${index})`;
+  if (!(await awaitKeyWait(page, what))) break;
+  await compareCanvas(page, step.frames, what);
+  if (step.ctrl && step.press === "c") {
+    // Idle on the main menu: nothing blinks, so nothing should run.
+    const framesBefore = await page.evaluate(() => lanternPage.frames);
+    const before = await page.metrics();
+    await sleep(10000);
+    const after = await page.metrics();
+    figures.idleBusy = (after.TaskDuration - before.TaskDuration) / ((after.Timestamp - before.Timestamp) || 10);
+    figures.idleFrames = (await page.evaluate(() => lanternPage.frames)) - framesBefore;
+    check("idle on the menu the page draws nothing", figures.idleFrames === 0, `${figures.idleFrames} frames`);
+  }
+  await press(page, step);
+}
+await page.waitForFunction(() => lanternPage.exitCode !== null, { polling: 20, timeout: 30000 }).catch(() => {});
+const stopped = await page.evaluate(() => ({ code: lanternPage.exitCode, status: document.getElementById("status").textContent }));
+check("Ctrl+C ends the program with exit code 255", stopped.code === stopping.exitCode && stopped.code === 255,
+      String(stopped.code));
+check("the page says ended (255)", stopped.status === "ended (255)", stopped.status);
+await compareCanvas(page, stopping.last.frames, "after Ctrl+C");
+await page.close();
+
+// ---- the 4:3 picture
+
+const tall = await openPage("?aspect=4:3");
+const stretched = await tall.evaluate(() => {
+  const style = getComputedStyle(document.getElementById("canvas"));
+  return { width: parseFloat(style.width), height: parseFloat(style.height), box: document.getElementById("aspect").checked };
+});
+check("?aspect=4:3 stretches the picture to 4:3", stretched.box && Math.abs(stretched.width / stretched.height - 4 / 3) < 1e-3,
+      `${stretched.width}x${stretched.height}`);
+await tall.close();
+
+// ---- more loads for the teaser's figure
+
+for (let load = 1; load < (strictFigures ? 5 : 1); ++load) {
+  const again = await openPage();
+  await again.waitForFunction(() => lanternTest.teaserAt !== null, { polling: 20, timeout: 10000 }).catch(() => {});
+  figures.teaserMs.push(await again.evaluate(() => lanternTest.teaserAt));
+  await again.close();
+}
+
+// ---- the figures
+
+const teaser = median(figures.teaserMs);
+const fade = median(figures.fadeMs);
+console.log("\nfigures:");
+for (const [name, size] of Object.entries(figures.loaded)) console.log(`  loaded ${name}: ${size} bytes`);
+console.log(`  loaded in all: ${figures.loadedTotal} bytes (at most ${LoadBudget})`);
+console.log(`  teaser on the canvas after navigation: median ${teaser.toFixed(1)} ms of ${figures.teaserMs.length} loads ` +
+            `(${figures.teaserMs.map((t) => t.toFixed(1)).join(", ")})`);
+console.log(`  fade of 64 steps: median ${fade.toFixed(2)} ms of ${fades.length}, ` +
+            `from ${Math.min(...fades).toFixed(2)} to ${Math.max(...fades).toFixed(2)} ms`);
+console.log(`  opening the menu's help (two fades): main thread busy ${(figures.fadeBusy * 100).toFixed(1)}% of the time`);
+console.log(`  idle on the menu: main thread busy ${(figures.idleBusy * 100).toFixed(3)}% of 10 s, ` +
+            `${figures.idleFrames} frames drawn`);
+
+check("everything the page loads fits the budget", figures.loadedTotal <= LoadBudget, `${figures.loadedTotal} bytes`);
+check("the visit holds at least 20 fades", fades.length >= 20, String(fades.length));
+if (strictFigures) {
+  check("the teaser is on the canvas within 1 s (median of 5)", figures.teaserMs.length === 5 && teaser <= 1000);
+  check("a fade takes 640 +/- 5 ms (median of 20 or more)", Math.abs(fade - 640) <= 5);
+  check("idle on the menu the main thread is busy under 1%", figures.idleBusy < 0.01);
+} else {
+  check("the teaser comes up (within 5 s)", teaser <= 5000);
+  check("a fade takes about 640 ms (within 60 ms)", Math.abs(fade - 640) <= 60);
+  check("idle on the menu the page stays nearly still (under 5% busy)", figures.idleBusy < 0.05);
+}
+
+await browser.close();
+server.close();
+fs.rmSync(profile, { recursive: true, force: true });
+console.log(failures.length ? `\n${failures.length} checks failed` : "\nall checks passed");
+process.exit(failures.length ? 1 : 0);
