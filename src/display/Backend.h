@@ -1,5 +1,5 @@
 // A platform backend as one table of its procedures, for a program that
-// carries more than one backend and picks one at run time (display/Backends.cpp
+// carries more than one backend and picks one at run time (program/Backends.cpp
 // answers the platform interface by forwarding to the chosen table). Each
 // backend defines its table as a constant next to its procedures.
 #pragma once
