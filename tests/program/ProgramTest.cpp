@@ -189,6 +189,17 @@ TEST_F(Reader, HelpFitsEightyColumnsWithItsOptionsAligned) {
   EXPECT_NE(DescriptionColumn, 0u);
 }
 
+TEST_F(Reader, AWindowAskedForWhereNoDisplayIsSaysSo) {
+  pty::Options Options = Run({"--window"});
+  Options.Env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"};
+  pty::Terminal Term(Options);
+  ASSERT_TRUE(Term.WaitForExit());
+  EXPECT_EQ(Term.ExitCode(), 1);
+  EXPECT_NE(Term.ScreenText().find("lantern: cannot open a window"), std::string::npos) << Term.ScreenText();
+  // The terminal was not taken over.
+  EXPECT_EQ(Term.Output().find('\x1b'), std::string::npos);
+}
+
 TEST_F(Reader, StartMenuHelpAndQuit) {
   pty::Options Options = Run({"--colors=truecolor"});
   Options.Env = {"DISPLAY=:99"};  // a display too: on a terminal, the terminal is used
