@@ -10,8 +10,8 @@ namespace {
 constexpr std::string_view ProgramName = "lantern";
 // The font's licence asks for its credit wherever the glyphs are shown.
 constexpr std::string_view FontCredit =
-    "The VGA glyphs are \"Px IBM VGA9\" from The Ultimate Oldschool PC Font Pack by VileR "
-    "(https://int10h.org/oldschool-pc-fonts/), licensed CC BY-SA 4.0.";
+    "The VGA glyphs are \"Px IBM VGA9\" from The Ultimate Oldschool PC Font Pack\n"
+    "by VileR (https://int10h.org/oldschool-pc-fonts/), licensed CC BY-SA 4.0.";
 
 void PrintHelp() {
   std::printf(
