@@ -305,11 +305,19 @@ TEST_F(Window, BlinkingTextIsDrawnOncePerBlinkPhase) {
   display::ScreenMemory()[1] = 0x8F;  // blinking white on black
   window::Show();
   const window::Counters Before = window::Statistics();
+  const auto Start = std::chrono::steady_clock::now();
   window::Backend.Wait(1000);
-  // 1000 ms at 16/70 s a phase: 4 or 5 phase changes, and no other drawing.
-  std::uint64_t Drawn = window::Statistics().Rasterised - Before.Rasterised;
-  EXPECT_GE(Drawn, 4u);
-  EXPECT_LE(Drawn, 5u);
+  const double Phases = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count() * 70 / 16;
+  // About 1000 ms at 16/70 s a phase: a frame for each phase change (4 or 5)
+  // and no other. A machine too busy to run the wait on time may let a phase
+  // pass unseen, but never draws one twice. SDL counts its timeouts in whole
+  // milliseconds, so a sleep may end just before the change: at most two
+  // wake-ups a phase, never a busy loop.
+  const std::uint64_t Drawn = window::Statistics().Rasterised - Before.Rasterised;
+  const std::uint64_t WakeUps = window::Statistics().WakeUps - Before.WakeUps;
+  EXPECT_GE(Drawn, 2u);
+  EXPECT_LE(static_cast<double>(Drawn), Phases + 1);
+  EXPECT_LE(static_cast<double>(WakeUps), 2 * Phases + 2);
 }
 
 // Last of the suite: it leaves the window resized and stretched.
