@@ -2,9 +2,7 @@
 // its ANSI source and from the converter's screen image (as a raw 80-column
 // binary screen); both renderings must have the same pixels.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -13,6 +11,7 @@
 #include "AnsiArt.h"
 #include "GrammarCases.h"
 #include "core/Files.h"
+#include "tests/support/Ansilove.h"
 #include "tests/support/TempDirectory.h"
 
 namespace {
@@ -35,27 +34,15 @@ class AnsilovePeer : public ::testing::Test {
   Rendering Render(const fs::path& File, const std::string& Type) {
     const fs::path Png = Directory / (File.filename().string() + ".png");
     const std::string Columns = Type == "bin" ? " -c 80" : "";
-    const std::string Command = std::string("'") + ANSILOVE + "' -q -t " + Type + Columns + " '" + File.string() +
-                                "' -o '" + Png.string() + "' >/dev/null 2>&1";
+    support::RgbPicture Picture = support::RenderWithAnsilove(ANSILOVE, "-t " + Type + Columns, File, Png);
     Rendering Result;
-    if (std::system(Command.c_str()) != 0) {
-      ADD_FAILURE() << "ansilove failed on " << File;
+    if (Picture.Rgb.empty()) {
+      ADD_FAILURE() << Picture.Error;
       return Result;
     }
-    png_image Image{};
-    Image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&Image, Png.c_str())) {
-      ADD_FAILURE() << "cannot read " << Png << ": " << Image.message;
-      return Result;
-    }
-    Image.format = PNG_FORMAT_RGB;
-    Result.Rgb.resize(PNG_IMAGE_SIZE(Image));
-    if (!png_image_finish_read(&Image, nullptr, Result.Rgb.data(), 0, nullptr)) {
-      ADD_FAILURE() << "cannot decode " << Png << ": " << Image.message;
-      return Result;
-    }
-    Result.Width = Image.width;
-    Result.Height = Image.height;
+    Result.Rgb.assign(Picture.Rgb.begin(), Picture.Rgb.end());
+    Result.Width = Picture.Width;
+    Result.Height = Picture.Height;
     return Result;
   }
 

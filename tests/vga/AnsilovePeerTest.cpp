@@ -3,17 +3,16 @@
 // Every pixel must agree, except in cells whose glyph the two fonts draw
 // differently (listed below with the reason).
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "display/vga/Vga.h"
+#include "tests/support/Ansilove.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/vga/VgaScreens.h"
 
@@ -54,21 +53,9 @@ class AnsiloveAgrees : public ::testing::Test {
   std::vector<std::uint32_t> Render(const std::string& Name, const display::ScreenImage& Screen) {
     const std::string Bin = Dir / (Name + ".bin"), Png = Dir / (Name + ".png");
     std::ofstream(Bin, std::ios::binary).write(reinterpret_cast<const char*>(Screen.data()), Screen.size());
-    const std::string Command =
-        std::string("'") + ANSILOVE + "' -q -f 80x25 -b 9 -t bin -c 80 '" + Bin + "' -o '" + Png + "' >/dev/null 2>&1";
-    if (std::system(Command.c_str()) != 0) {
-      ADD_FAILURE() << "ansilove failed on " << Name;
-      return {};
-    }
-    png_image Image{};
-    Image.version = PNG_IMAGE_VERSION;
-    std::vector<std::uint8_t> Rgb;
-    if (png_image_begin_read_from_file(&Image, Png.c_str())) {
-      Image.format = PNG_FORMAT_RGB;
-      Rgb.resize(PNG_IMAGE_SIZE(Image));
-      if (!png_image_finish_read(&Image, nullptr, Rgb.data(), 0, nullptr)) Rgb.clear();
-    }
-    if (Image.width != vga::FrameWidth || Image.height != vga::FrameHeight || Rgb.empty()) {
+    const support::RgbPicture Picture = support::RenderWithAnsilove(ANSILOVE, "-f 80x25 -b 9 -t bin -c 80", Bin, Png);
+    const std::vector<unsigned char>& Rgb = Picture.Rgb;
+    if (Picture.Width != vga::FrameWidth || Picture.Height != vga::FrameHeight || Rgb.empty()) {
       ADD_FAILURE() << Name << ": ansilove's picture is not a readable 720x400 PNG";
       return {};
     }

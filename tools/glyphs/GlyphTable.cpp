@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/Files.h"
 #include "display/terminal/Glyphs.h"
 #include "display/vga/Font.h"
 
@@ -98,14 +99,7 @@ bool WriteTable(const std::string& FontPath, const std::string& OutPath) {
   if (!Ok) return false;
 
   // Written beside the target and renamed, so a failed run leaves no half table.
-  const std::string Partial = OutPath + ".partial";
-  std::FILE* Out = std::fopen(Partial.c_str(), "wb");
-  if (!Out) return Fail("cannot write " + Partial);
-  const bool Written = std::fwrite(Source.data(), 1, Source.size(), Out) == Source.size();
-  if (std::fclose(Out) != 0 || !Written) return Fail("cannot write " + Partial);
-  std::error_code Error;
-  std::filesystem::rename(Partial, OutPath, Error);
-  if (Error) return Fail("cannot rename " + Partial + " to " + OutPath);
+  if (!core::ReplaceFile(OutPath, Source)) return Fail("cannot write " + OutPath);
   return true;
 }
 

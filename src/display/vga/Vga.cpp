@@ -117,4 +117,43 @@ std::int64_t NextPhaseChange(std::int64_t NanosecondsSinceStart, bool WithBlink,
   return Next;
 }
 
+namespace {
+
+// Characters with at least one dot: only these show a blink.
+const std::array<bool, 256>& InkedCharacters() {
+  static const std::array<bool, 256> Inked = [] {
+    std::array<bool, 256> Table{};
+    for (std::size_t Character = 0; Character < Table.size(); ++Character) {
+      const GlyphRows& Rows = CharacterGenerator[Character];
+      Table[Character] = std::any_of(Rows.begin(), Rows.end(), [](std::uint8_t Row) { return Row != 0; });
+    }
+    return Table;
+  }();
+  return Inked;
+}
+
+}  // namespace
+
+PictureInputs InputsOf(const TextModeState& State) {
+  PictureInputs In;
+  In.Blank = State.DisplayBlank;
+  if (In.Blank) return In;
+  In.Screen = *State.Screen;
+  for (std::size_t Colour = 0; Colour < 16; ++Colour)
+    In.Colours[Colour] = ColourOf((*State.Dac)[State.PaletteRegisters[Colour]]);
+  const std::array<bool, 256>& Inked = InkedCharacters();
+  for (std::size_t Cell = 0; Cell < In.Screen.size() && !In.Blinking; Cell += 2) {
+    std::uint8_t Attribute = In.Screen[Cell + 1];
+    In.Blinking = (Attribute & 0x80) != 0 && Inked[In.Screen[Cell]] &&
+                  In.Colours[Attribute & 15] != In.Colours[(Attribute >> 4) & 7];
+  }
+  In.BlinkVisible = !In.Blinking || State.BlinkVisible;
+  In.CursorShown = State.CursorShown && State.CursorColumn >= 1 && State.CursorColumn <= display::ScreenColumns &&
+                   State.CursorRow >= 1 && State.CursorRow <= display::ScreenRows;
+  In.CursorVisible = !In.CursorShown || State.CursorVisible;
+  In.CursorColumn = In.CursorShown ? State.CursorColumn : 0;
+  In.CursorRow = In.CursorShown ? State.CursorRow : 0;
+  return In;
+}
+
 }  // namespace vga

@@ -59,6 +59,25 @@ constexpr std::int64_t NoPhaseChange = std::numeric_limits<std::int64_t>::max();
 // picture changes; NoPhaseChange when neither is asked for.
 std::int64_t NextPhaseChange(std::int64_t NanosecondsSinceStart, bool WithBlink, bool WithCursor);
 
+// Everything the picture depends on, reduced to what shows: a blink or cursor
+// phase that changes no pixel leaves it equal, and so does all but the
+// blanking while the display is blank. A backend draws again only when the
+// inputs differ from those of the picture it shows.
+struct PictureInputs {
+  display::ScreenImage Screen{};
+  std::array<std::uint32_t, 16> Colours{};  // the 16 text colours as pixels
+  bool Blank = false;
+  bool Blinking = false;  // a blinking cell shows ink
+  bool BlinkVisible = true;
+  bool CursorShown = false;
+  bool CursorVisible = true;
+  int CursorColumn = 0, CursorRow = 0;
+  friend bool operator==(const PictureInputs&, const PictureInputs&) = default;
+};
+
+// The inputs of the picture Rasterise draws for State (a screen and a DAC given).
+PictureInputs InputsOf(const TextModeState& State);
+
 // The card's state as the display services hold it now: the live screen, the
 // cursor, blanking, and the DAC copied into DacCopy, which the result points at.
 TextModeState ConsoleTextMode(display::DacPalette& DacCopy, std::int64_t NanosecondsSinceStart);

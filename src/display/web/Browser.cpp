@@ -40,17 +40,6 @@ constexpr std::size_t KeyNameRoom = 32;
 // The text mirror: 25 rows of up to 80 characters of up to 3 UTF-8 bytes, each row ended by a line feed.
 constexpr std::size_t MirrorRowRoom = display::ScreenColumns * 3 + 1;
 
-// Everything the canvas picture depends on, kept to tell whether the next picture differs.
-struct Picture {
-  display::ScreenImage Screen{};
-  std::array<std::uint32_t, 16> Colours{};
-  bool Blank = false;
-  bool BlinkVisible = true;  // always true when nothing on the screen blinks
-  bool CursorDrawn = false;
-  int CursorColumn = 0, CursorRow = 0;
-  bool operator==(const Picture&) const = default;
-};
-
 struct Page {
   bool Started = false;
   Nanoseconds Epoch = 0;  // the card's blink counters start here
@@ -58,8 +47,7 @@ struct Page {
   std::array<platform::Key, KeyBufferRoom> Keys{};
   std::size_t FirstKey = 0, KeyCount = 0;
   std::array<char, 2 * KeyNameRoom> KeyNames{};
-  Picture Shown;
-  Picture Next;
+  vga::PictureInputs Shown;
   bool Drawn = false;  // the canvas shows Shown
   display::DacPalette DacCopy{};
   // Rasterised as 0xFFRRGGBB, then turned in place into the canvas's RGBA byte order.
@@ -85,17 +73,10 @@ EM_ASYNC_JS(void, StayEnded, (), { await new Promise(() => {}); });
 
 Nanoseconds Now() { return static_cast<Nanoseconds>(emscripten_get_now() * 1e6); }
 
-bool ScreenHasBlink() {
-  const display::ScreenImage& Screen = display::ScreenMemory();
-  for (std::size_t At = 1; At < Screen.size(); At += 2)
-    if (Screen[At] & 0x80) return true;
-  return false;
-}
-
-// When the picture next changes by itself (a blink or cursor phase), or vga::NoPhaseChange.
+// When the picture shown next changes by itself (a blink or cursor phase), or vga::NoPhaseChange.
 Nanoseconds NextPhaseChange() {
-  if (display::DisplayBlank()) return vga::NoPhaseChange;
-  Nanoseconds Next = vga::NextPhaseChange(Now() - Browser.Epoch, ScreenHasBlink(), display::CursorShown());
+  Nanoseconds Next =
+      vga::NextPhaseChange(Now() - Browser.Epoch, Browser.Shown.Blinking, Browser.Shown.CursorShown);
   return Next == vga::NoPhaseChange ? Next : Browser.Epoch + Next;
 }
 
@@ -106,17 +87,7 @@ void Sleep(Nanoseconds Deadline, bool WakeOnKey) {
 // Draws the screen on the canvas if its picture differs from the one shown.
 void Present() {
   vga::TextModeState State = vga::ConsoleTextMode(Browser.DacCopy, Now() - Browser.Epoch);
-  Picture& Next = Browser.Next;
-  Next.Screen = display::ScreenMemory();
-  for (int Colour = 0; Colour < 16; ++Colour)
-    Next.Colours[static_cast<std::size_t>(Colour)] =
-        vga::ColourOf(Browser.DacCopy[State.PaletteRegisters[static_cast<std::size_t>(Colour)]]);
-  Next.Blank = State.DisplayBlank;
-  State.BlinkVisible = State.BlinkVisible || !ScreenHasBlink();
-  Next.BlinkVisible = State.BlinkVisible;
-  Next.CursorDrawn = State.CursorShown && State.CursorVisible;
-  Next.CursorColumn = Next.CursorDrawn ? State.CursorColumn : 0;
-  Next.CursorRow = Next.CursorDrawn ? State.CursorRow : 0;
+  vga::PictureInputs Next = vga::InputsOf(State);
   if (Browser.Drawn && Next == Browser.Shown) return;
   Browser.Shown = Next;
   Browser.Drawn = true;

@@ -21,7 +21,6 @@
 #include "display/KeyCodes.h"
 #include "display/Timeline.h"
 #include "display/terminal/Glyphs.h"
-#include "display/vga/Font.h"
 #include "display/vga/Vga.h"
 
 namespace window {
@@ -42,21 +41,6 @@ constexpr int DecorationRoom = 64;
 // 15, so that keys typed through a fade or an extraction are not lost.
 constexpr std::size_t KeyRoom = 64;
 
-// Everything the picture depends on, reduced to what shows: a blink or cursor
-// phase that changes no pixel leaves it equal, and so does all but the
-// blanking while the display is blank.
-struct PictureInputs {
-  display::ScreenImage Screen{};
-  std::array<std::uint32_t, 16> Colours{};
-  bool Blank = false;
-  bool Blinking = false;       // a blinking cell shows ink
-  bool BlinkVisible = true;
-  bool CursorShown = false;
-  bool CursorVisible = true;
-  int CursorColumn = 0, CursorRow = 0;
-  friend bool operator==(const PictureInputs&, const PictureInputs&) = default;
-};
-
 struct WindowState {
   bool Started = false;
   bool FourThree = false;
@@ -66,13 +50,12 @@ struct WindowState {
   Uint32 WakeEvent = 0;       // sent by the break watcher
   Nanoseconds Epoch = 0;      // the blink counters' start
   display::WaitTimeline Timeline;
-  PictureInputs Shown;
-  PictureInputs Wanted;
+  vga::PictureInputs Shown;
+  vga::PictureInputs Wanted;
   bool HaveShown = false;     // the texture holds the picture of Shown
   bool Damaged = true;        // the window needs the picture presented again
   display::DacPalette Dac{};
   vga::Frame Picture{};
-  std::array<bool, 256> Inked{};  // characters with at least one dot
   // Keys as the BIOS buffer holds them, oldest first.
   std::array<Key, KeyRoom> Keys{};
   std::size_t FirstKey = 0, KeyCount = 0;
@@ -139,39 +122,6 @@ int FirstScale(int PictureRows) {
   if (SDL_GetDisplayUsableBounds(0, &Usable) != 0) return 1;
   int Scale = std::min(Usable.w / PictureWidth, (Usable.h - DecorationRoom) / PictureRows);
   return std::max(Scale, 1);
-}
-
-void FillInked() {
-  for (int Character = 0; Character < 256; ++Character) {
-    const vga::GlyphRows& Rows = vga::CharacterGenerator[static_cast<std::size_t>(Character)];
-    Win.Inked[static_cast<std::size_t>(Character)] =
-        std::any_of(Rows.begin(), Rows.end(), [](std::uint8_t Row) { return Row != 0; });
-  }
-}
-
-// The inputs of the picture the card draws now.
-void TakeInputs(const vga::TextModeState& State, PictureInputs& In) {
-  In.Blank = State.DisplayBlank;
-  if (In.Blank) {
-    In = PictureInputs{};
-    In.Blank = true;
-    return;
-  }
-  In.Screen = *State.Screen;
-  for (std::size_t Colour = 0; Colour < 16; ++Colour)
-    In.Colours[Colour] = vga::ColourOf((*State.Dac)[State.PaletteRegisters[Colour]]);
-  In.Blinking = false;
-  for (std::size_t Cell = 0; Cell < In.Screen.size() && !In.Blinking; Cell += 2) {
-    std::uint8_t Attribute = In.Screen[Cell + 1];
-    In.Blinking = (Attribute & 0x80) != 0 && Win.Inked[In.Screen[Cell]] &&
-                  In.Colours[Attribute & 15] != In.Colours[(Attribute >> 4) & 7];
-  }
-  In.BlinkVisible = !In.Blinking || State.BlinkVisible;
-  In.CursorShown = State.CursorShown && State.CursorColumn >= 1 && State.CursorColumn <= display::ScreenColumns &&
-                   State.CursorRow >= 1 && State.CursorRow <= display::ScreenRows;
-  In.CursorVisible = !In.CursorShown || State.CursorVisible;
-  In.CursorColumn = In.CursorShown ? State.CursorColumn : 0;
-  In.CursorRow = In.CursorShown ? State.CursorRow : 0;
 }
 
 // Draws the picture and the black around it. Every pixel is drawn each time,
@@ -473,7 +423,6 @@ void Start() {
                       SDL_FINGERUP, SDL_FINGERMOTION, SDL_KEYUP})
     SDL_EventState(Type, SDL_IGNORE);
   SDL_StartTextInput();
-  FillInked();
   Win.Epoch = Now();
   Win.Started = true;
 }
@@ -578,7 +527,7 @@ constexpr platform::Backend Backend = {
 void Show() {
   if (!Win.Started) return;
   vga::TextModeState State = vga::ConsoleTextMode(Win.Dac, Now() - Win.Epoch);
-  TakeInputs(State, Win.Wanted);
+  Win.Wanted = vga::InputsOf(State);
   if (!Win.HaveShown || !(Win.Wanted == Win.Shown)) {
     vga::Rasterise(State, Win.Picture);
     SDL_UpdateTexture(Win.Texture, nullptr, Win.Picture.data(), PictureWidth * 4);
