@@ -20,7 +20,7 @@
 #include "display/Display.h"
 #include "flow/Flow.h"
 #include "issue/Content.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
 #include "tests/support/TempDirectory.h"
 
 namespace {

@@ -10,7 +10,8 @@
 #include "resources/ResourceStore.h"
 #include "system/DataFiles.h"
 #include "tests/resources/ProgramFixture.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
+#include "system/ProgramPath.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct Issue {
     for (int n = 3; n <= 11; ++n) Screens.push_back(fixture::Pattern(n, 4000));
     Program = fixture::BuildProgram(Dir, "lantern", fixture::Pattern(2, 20608), Screens);
     headless::Reset();
-    headless::SetProgramPath(Program);
+    sys::SetProgramPath(Program);
     display::InitConsole();
     resources::OpenResourceStore();
     resources::ReadTrailer();

@@ -12,7 +12,9 @@
 #include "bench/terminal/ArtScreen.h"
 #include "core/Files.h"
 #include "display/terminal/Glyphs.h"
+#include "display/Platform.h"
 #include "display/terminal/Renderer.h"
+#include "display/terminal/Terminal.h"
 
 namespace {
 
@@ -105,6 +107,7 @@ void FullRepaint(benchmark::State& State, Loader Load, std::string Path, termina
 }  // namespace
 
 int main(int Count, char** Arguments) {
+  platform::UseBackend(terminal::Backend);  // chosen, never started: the renderer alone is measured
   struct NamedDepth {
     const char* Name;
     terminal::ColourDepth Depth;

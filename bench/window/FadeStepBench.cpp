@@ -21,7 +21,7 @@
 
 #include "display/Display.h"
 #include "display/window/Window.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
 
 namespace {
 

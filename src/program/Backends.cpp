@@ -1,27 +1,40 @@
-// The reader's platform: the terminal backend, or the window backend when the
-// user asks for a window or when the program has no terminal but a display (as
-// when it is started from a desktop). The choice is made once, at Start, and
-// every platform call goes to the chosen backend's table.
+// The terminal, or the window when the user asks for one or when the program
+// has no terminal but a display (as when it is started from a desktop). The
+// window lives in a module of its own, loaded only then, so that a reader in a
+// terminal never maps SDL and the libraries it brings.
+#include "program/Backends.h"
+
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
-#include "display/Backend.h"
 #include "display/Platform.h"
 #include "display/terminal/Terminal.h"
 #include "display/window/Window.h"
+#include "system/ProgramPath.h"
 
+namespace program {
 namespace {
 
 constexpr std::string_view WindowOption = "--window";
+constexpr std::string_view FourThreeOption = "--aspect=4:3";
 constexpr std::string_view WindowHelp =
     "  --window           show the issue in a window (the default with no terminal)";
+constexpr std::string_view FourThreeHelp = "  --aspect=4:3       in a window, the 4:3 picture of a VGA monitor";
+
+// Where the module is looked for, relative to the program's folder: beside the
+// program (a build, an issue folder), then where an installed program's
+// libraries lie.
+constexpr std::string_view ModuleFolders[] = {"/", "/../lib/lantern/"};
 
 struct Choice {
   bool WindowAsked = false;
-  const platform::Backend* Chosen = nullptr;
+  window::Settings Window;
   std::array<char, 512> Help{};
   std::size_t HelpLength = 0;
 };
@@ -39,11 +52,6 @@ bool WindowWanted() {
   return !OnTerminal && (EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY"));
 }
 
-// Until Start the terminal answers: nothing before it draws or reads keys.
-const platform::Backend& Current() {
-  return Backends.Chosen != nullptr ? *Backends.Chosen : terminal::Backend;
-}
-
 // Adds a backend's help lines, one line apart from those before.
 void AppendHelp(std::string_view Lines) {
   while (!Lines.empty() && Lines.back() == '\n') Lines.remove_suffix(1);
@@ -55,49 +63,52 @@ void AppendHelp(std::string_view Lines) {
   for (char Each : Lines) Put(Each);
 }
 
+[[noreturn]] void NoWindow(const char* Why) {
+  std::fprintf(stderr, "lantern: no window: %s\n", Why);
+  std::exit(1);
+}
+
+// The window module's backend, from the first place that has the module.
+const platform::Backend& LoadWindow() {
+  std::string_view Program = sys::ProgramPath();
+  std::string_view Folder = Program.substr(0, Program.rfind('/') == std::string_view::npos ? 0 : Program.rfind('/'));
+  for (std::string_view Under : ModuleFolders) {
+    std::array<char, 4096> Path{};
+    int Length = std::snprintf(Path.data(), Path.size(), "%.*s%.*s%s", static_cast<int>(Folder.size()),
+                               Folder.data(), static_cast<int>(Under.size()), Under.data(), window::ModuleFile);
+    if (Length <= 0 || static_cast<std::size_t>(Length) >= Path.size() || access(Path.data(), F_OK) != 0) continue;
+    void* Module = dlopen(Path.data(), RTLD_NOW | RTLD_LOCAL);
+    if (Module == nullptr) NoWindow(dlerror());
+    auto Entry = reinterpret_cast<window::ModuleEntryType>(dlsym(Module, window::ModuleEntry));
+    if (Entry == nullptr) NoWindow(dlerror());
+    return *Entry(&Backends.Window);
+  }
+  NoWindow("lantern-window.so is missing (install lantern-window)");
+}
+
 }  // namespace
 
-namespace platform {
-
-// Both backends' options are taken whichever one runs, so that one command
-// line serves the terminal and the window alike.
-bool TakeOption(std::string_view Option) {
+bool TakeBackendOption(std::string_view Option) {
   if (Option == WindowOption) {
     Backends.WindowAsked = true;
     return true;
   }
-  bool ForTerminal = terminal::Backend.TakeOption(Option);
-  bool ForWindow = window::Backend.TakeOption(Option);
-  return ForTerminal || ForWindow;
+  if (Option == FourThreeOption) {
+    Backends.Window.FourThree = true;
+    return true;
+  }
+  return terminal::TakeOption(Option);
 }
 
-std::string_view OptionHelp() {
+std::string_view BackendOptionHelp() {
   if (Backends.HelpLength == 0) {
     AppendHelp(WindowHelp);
-    AppendHelp(terminal::Backend.OptionHelp());
-    AppendHelp(window::Backend.OptionHelp());
+    AppendHelp(terminal::OptionHelp());
+    AppendHelp(FourThreeHelp);
   }
   return {Backends.Help.data(), Backends.HelpLength};
 }
 
-void Start() {
-  if (Backends.Chosen == nullptr) Backends.Chosen = WindowWanted() ? &window::Backend : &terminal::Backend;
-  Backends.Chosen->Start();
-}
+void ChooseBackend() { platform::UseBackend(WindowWanted() ? LoadWindow() : terminal::Backend); }
 
-void TextOutput(std::uint8_t Character) { Current().TextOutput(Character); }
-void ScreenCleared() { Current().ScreenCleared(); }
-Key WaitForKey() { return Current().WaitForKey(); }
-void Wait(std::uint16_t Milliseconds) { Current().Wait(Milliseconds); }
-void DiscardKeys() { Current().DiscardKeys(); }
-void Beep() { Current().Beep(); }
-void DacWritten(std::uint8_t Index) { Current().DacWritten(Index); }
-std::string_view ProgramPath() { return Current().ProgramPath(); }
-void SwapHandlers() { Current().SwapHandlers(); }
-
-void EndProgram(int ExitCode) {
-  Current().EndProgram(ExitCode);
-  std::_Exit(ExitCode);  // a backend's EndProgram does not come back
-}
-
-}  // namespace platform
+}  // namespace program

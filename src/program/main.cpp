@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "display/Platform.h"
 #include "flow/Flow.h"
+#include "program/Backends.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ void PrintHelp() {
       "  --help             show this help and exit\n"
       "  --version          show the version and exit\n",
       ProgramName.data());
-  std::string_view PlatformHelp = platform::OptionHelp();
+  std::string_view PlatformHelp = program::BackendOptionHelp();
   if (!PlatformHelp.empty()) {
     std::fwrite(PlatformHelp.data(), 1, PlatformHelp.size(), stdout);
     if (PlatformHelp.back() != '\n') std::fputc('\n', stdout);
@@ -46,10 +46,11 @@ int main(int argc, char** argv) {
       std::printf("%s %s\n%s\n", ProgramName.data(), LANTERN_VERSION, FontCredit.data());
       return 0;
     }
-    if (platform::TakeOption(Option)) continue;
+    if (program::TakeBackendOption(Option)) continue;
     std::fprintf(stderr, "%s: unknown %s '%s'; try '%s --help'\n", ProgramName.data(),
                  Option.starts_with("-") ? "option" : "argument", argv[i], ProgramName.data());
     return 2;
   }
+  program::ChooseBackend();
   flow::RunProgram();
 }

@@ -11,6 +11,7 @@
 #include "core/ResourceTrailer.h"
 #include "display/Display.h"
 #include "display/Platform.h"
+#include "system/ProgramPath.h"
 #include "system/RuntimeError.h"
 
 namespace resources {
@@ -110,7 +111,7 @@ void OpenResourceStore() {
   Store.ResourceOffsets.fill(0);
   Store.ResourceCount = 0;
   Store.DirectoryLoaded = false;
-  std::string_view Path = platform::ProgramPath();
+  std::string_view Path = sys::ProgramPath();
   Store.ExePathLength = Path.size() < Store.ExePath.size() ? Path.size() : Store.ExePath.size() - 1;
   std::memcpy(Store.ExePath.data(), Path.data(), Store.ExePathLength);
   Store.ExePath[Store.ExePathLength] = '\0';

@@ -19,7 +19,7 @@
 #include "display/Display.h"
 #include "tests/archive/ArchiveSupport.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
 
 namespace {
 

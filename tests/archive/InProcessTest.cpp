@@ -14,7 +14,7 @@
 #include "display/Display.h"
 #include "system/RuntimeError.h"
 #include "tests/archive/ArchiveSupport.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
 #include "tools/archive/Extract.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "display/Display.h"
 #include "display/KeyCodes.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
 
 using namespace display;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "display/Display.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
 
 using namespace display;
 

@@ -5,7 +5,7 @@
 
 #include "display/Display.h"
 #include "system/RuntimeError.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
 
 namespace {
 

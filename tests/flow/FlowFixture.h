@@ -13,7 +13,8 @@
 #include "display/KeyCodes.h"
 #include "resources/ResourceStore.h"
 #include "tests/resources/ProgramFixture.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
+#include "system/ProgramPath.h"
 
 namespace flowtest {
 
@@ -53,7 +54,7 @@ class Issue : public ::testing::Test {
     for (const char* Name : {"LANTERN3.DAT", "ZEPHYRUS.006", "ZEPHYRUS.007"}) fixture::WriteFile(Dir / Name, {1, 2});
     std::filesystem::current_path(Dir.Path());
     headless::Reset();
-    headless::SetProgramPath(Program);
+    sys::SetProgramPath(Program);
     // What the user had on the screen before the program started.
     display::ScreenMemory().fill('u');
   }

@@ -3,6 +3,7 @@
 
 #include "flow/Flow.h"
 #include "tests/flow/FlowFixture.h"
+#include "system/ProgramPath.h"
 
 using namespace flowtest;
 
@@ -89,7 +90,7 @@ TEST_F(Pages, EachPageClosesBackToExactlyTheSavedScreen) {
 
 TEST_F(Pages, APageWhoseScreenCannotBeLoadedStillCloses) {
   // A program file with no screens: every load finds an empty slot.
-  headless::SetProgramPath(fixture::BuildProgram(Dir, "bare", fixture::Pattern(2, 100), {}));
+  sys::SetProgramPath(fixture::BuildProgram(Dir, "bare", fixture::Pattern(2, 100), {}));
   StartConsole();
   display::ScreenMemory().fill('u');
   const display::ScreenImage Before = Snapshot();

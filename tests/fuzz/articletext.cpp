@@ -15,7 +15,7 @@
 #include "issue/Content.h"
 #include "system/RuntimeError.h"
 #include "tests/fuzz/FuzzSupport.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
 
 namespace {
 

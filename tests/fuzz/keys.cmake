@@ -1,1 +1,1 @@
-lantern_add_fuzzer(keys SOURCE keys.cpp LIBS lantern_terminal_platform lantern_terminal lantern_display)
+lantern_add_fuzzer(keys SOURCE keys.cpp LIBS lantern_terminal lantern_display)

@@ -15,7 +15,8 @@
 #include "display/Platform.h"
 #include "resources/ResourceStore.h"
 #include "tests/fuzz/FuzzSupport.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
+#include "system/ProgramPath.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   static const std::string Program = fuzzing::ScratchDirectory() + "/LANTERN.EXE";
   fuzzing::WriteWholeFile(Program, Data, Size);
   headless::Reset();
-  headless::SetProgramPath(Program);
+  sys::SetProgramPath(Program);
   display::InitConsole();
   display::ClearScreen();
   display::MoveCursor(1, 1);

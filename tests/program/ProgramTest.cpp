@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -18,6 +20,21 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string BuiltReader = std::string(LANTERN_ISSUE_DIR) + "/lantern";
+const std::string BuiltWindow = std::string(LANTERN_ISSUE_DIR) + "/lantern-window.so";
+
+// The shared objects of a window library (SDL and what it brings) that the
+// process has mapped, one per line.
+std::string WindowLibrariesMapped(pid_t Process) {
+  std::ifstream Maps("/proc/" + std::to_string(Process) + "/maps");
+  std::set<std::string> Found;
+  for (std::string Line; std::getline(Maps, Line);) {
+    for (const char* Library : {"libSDL2", "libX11", "libwayland", "libGL", "lantern-window"})
+      if (Line.find(Library) != std::string::npos) Found.insert(Line.substr(Line.rfind(' ') + 1));
+  }
+  std::string Listed;
+  for (const std::string& Each : Found) Listed += Each + "\n";
+  return Listed;
+}
 
 using fixture::ScreenOfProgram;
 
@@ -124,6 +141,8 @@ class Reader : public ::testing::Test {
     if (!std::filesystem::exists(BuiltReader)) GTEST_SKIP() << "the reader is not built";
     Program = fixture::ReadFile(BuiltReader);
     std::filesystem::copy_file(BuiltReader, Dir / "lantern");
+    // The window module beside it, as in the issue folder the build makes.
+    if (std::filesystem::exists(BuiltWindow)) std::filesystem::copy_file(BuiltWindow, Dir / "lantern-window.so");
     for (const char* Name : {"LANTERN3.DAT", "ZEPHYRUS.006", "ZEPHYRUS.007"}) fixture::WriteFile(Dir / Name, {1});
   }
 
@@ -190,6 +209,7 @@ TEST_F(Reader, HelpFitsEightyColumnsWithItsOptionsAligned) {
 }
 
 TEST_F(Reader, AWindowAskedForWhereNoDisplayIsSaysSo) {
+  if (!std::filesystem::exists(Dir / "lantern-window.so")) GTEST_SKIP() << "the window module is not built";
   pty::Options Options = Run({"--window"});
   Options.Env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"};
   pty::Terminal Term(Options);
@@ -197,6 +217,19 @@ TEST_F(Reader, AWindowAskedForWhereNoDisplayIsSaysSo) {
   EXPECT_EQ(Term.ExitCode(), 1);
   EXPECT_NE(Term.ScreenText().find("lantern: cannot open a window"), std::string::npos) << Term.ScreenText();
   // The terminal was not taken over.
+  EXPECT_EQ(Term.Output().find('\x1b'), std::string::npos);
+}
+
+TEST_F(Reader, AWindowAskedForWithoutItsModuleSaysSoInOneLine) {
+  std::filesystem::remove(Dir / "lantern-window.so");
+  pty::Options Options = Run({"--window"});
+  Options.Env = {"DISPLAY=:99"};
+  pty::Terminal Term(Options);
+  ASSERT_TRUE(Term.WaitForExit());
+  EXPECT_EQ(Term.ExitCode(), 1);
+  EXPECT_NE(Term.ScreenText().find("lantern: no window: lantern-window.so is missing (install lantern-window)"),
+            std::string::npos)
+      << Term.ScreenText();
   EXPECT_EQ(Term.Output().find('\x1b'), std::string::npos);
 }
 
@@ -213,6 +246,8 @@ TEST_F(Reader, StartMenuHelpAndQuit) {
   ASSERT_EQ(WaitForScreen(Term, Menu), "");
   Term.Settle(300ms);
   EXPECT_EQ(ColourDifferences(Term, Menu), "");
+  // A reader in a terminal never loads the window module or what it brings.
+  EXPECT_EQ(WindowLibrariesMapped(Term.Pid()), "");
   EXPECT_FALSE(Term.CursorVisible());
 
   Term.Send("\x1bOP");  // F1
@@ -254,9 +289,10 @@ TEST_F(Reader, EditorialAndArticlesComeBackToTheMenu) {
   Term.Settle(300ms);
   LeaveListAndQuit(Term, Program);
   // The reading left nothing behind.
-  std::size_t Entries = 0;
-  for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator(Dir.Path())) ++Entries;
-  EXPECT_EQ(Entries, 4u);
+  std::set<std::string> Left;
+  for (const auto& Entry : std::filesystem::directory_iterator(Dir.Path())) Left.insert(Entry.path().filename());
+  Left.erase("lantern-window.so");
+  EXPECT_EQ(Left, (std::set<std::string>{"LANTERN3.DAT", "ZEPHYRUS.006", "ZEPHYRUS.007", "lantern"}));
 }
 
 // The issue as built, with its real archive.

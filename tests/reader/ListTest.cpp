@@ -13,7 +13,7 @@
 #include "system/DataFiles.h"
 #include "tests/reader/Reading.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
 
 using namespace reading;
 

@@ -10,7 +10,7 @@
 #include "issue/Content.h"
 #include "system/DataFiles.h"
 #include "tests/reader/Reading.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
 
 using namespace reading;
 

@@ -8,7 +8,7 @@
 
 #include "articles/Articles.h"
 #include "display/Display.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
 
 namespace reading {
 

@@ -7,7 +7,7 @@
 #include "articles/TextFile.h"
 #include "display/Display.h"
 #include "tests/reader/Scratch.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
 
 namespace {
 

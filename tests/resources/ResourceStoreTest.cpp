@@ -10,7 +10,8 @@
 #include "resources/ResourceStore.h"
 #include "tests/resources/ProgramFixture.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
+#include "system/ProgramPath.h"
 
 using fixture::Bytes;
 using namespace resources;
@@ -33,7 +34,7 @@ class Store : public ::testing::Test {
 
   // Points the store at Path and validates it.
   std::int16_t Open(const std::string& Path) {
-    headless::SetProgramPath(Path);
+    sys::SetProgramPath(Path);
     OpenResourceStore();
     return ReadTrailer();
   }
@@ -248,7 +249,7 @@ TEST_F(Store, DamagedTrailersAreFatal) {
 
 TEST_F(Store, FileFailuresEndInTheRunTimeErrorReport) {
   // The program's own file cannot be opened.
-  headless::SetProgramPath(Dir / "gone");
+  sys::SetProgramPath(Dir / "gone");
   OpenResourceStore();
   display::ClearScreen();
   EXPECT_EQ(headless::RunProgram([] { ReadTrailer(); }), 2);

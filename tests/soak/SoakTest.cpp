@@ -28,7 +28,8 @@
 #include "tests/reader/Scratch.h"
 #include "tests/resources/ProgramFixture.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
+#include "system/ProgramPath.h"
 
 namespace {
 
@@ -382,7 +383,7 @@ TEST(Soak, RandomKeysThroughAWholeRun) {
   SCOPED_TRACE("LANTERN_SOAK_SEED=" + std::to_string(Seed));
 
   headless::Reset();
-  headless::SetProgramPath(Directory / "lantern");
+  sys::SetProgramPath(Directory / "lantern");
   display::ScreenMemory().fill(' ');
   KeyRun Soak(Seed, Keys, Directory.Path());
   headless::OnKeyRead([&Soak] { Soak.KeyRead(); });

@@ -17,6 +17,7 @@
 #include "core/Files.h"
 #include "display/Display.h"
 #include "display/Platform.h"
+#include "display/terminal/Terminal.h"
 
 namespace {
 
@@ -223,8 +224,9 @@ int main(int Count, char** Arguments) {
   std::string_view Scene = Count > 1 ? Arguments[1] : "screen";
   if (Scene == "jobshell" && Count == 4) JobShell(Arguments);
   for (int i = 2; i < Count; ++i) {
-    if (!platform::TakeOption(Arguments[i])) StateFile = Arguments[i];
+    if (!terminal::TakeOption(Arguments[i])) StateFile = Arguments[i];
   }
+  platform::UseBackend(terminal::Backend);
   display::InitConsole();
   if (Scene == "screen") SceneScreen();
   if (Scene == "keys") SceneKeys();

@@ -7,8 +7,10 @@
 
 #include "core/ScreenImage.h"
 #include "display/Display.h"
+#include "display/Platform.h"
 #include "display/terminal/Glyphs.h"
 #include "display/terminal/Renderer.h"
+#include "display/terminal/Terminal.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {
@@ -42,6 +44,7 @@ struct Viewer {
 class RendererTest : public testing::Test {
  protected:
   void SetUp() override {
+    platform::UseBackend(terminal::Backend);  // chosen, not started: the renderer alone is tested
     for (int i = 0; i < 64; ++i) {
       auto Channel = [i](int Primary, int Secondary) {
         return static_cast<std::uint8_t>(((i >> Primary) & 1) * 42 + ((i >> Secondary) & 1) * 21);

@@ -13,7 +13,7 @@
 #include "display/terminal/Glyphs.h"
 #include "display/vga/Vga.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
 #include "tests/vga/VgaScreens.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
 
 namespace vgatest {
 

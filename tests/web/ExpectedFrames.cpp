@@ -18,7 +18,8 @@
 #include "display/terminal/Glyphs.h"
 #include "display/vga/Vga.h"
 #include "flow/Flow.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
+#include "system/ProgramPath.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ std::string RunVisit(const Visit& Each, const fs::path& IssueDir) {
   Record.NextKey = 0;
   Record.Json.clear();
   headless::Reset();
-  headless::SetProgramPath((IssueDir / "lantern").string());
+  sys::SetProgramPath((IssueDir / "lantern").string());
   for (std::size_t Key = 0; Key < Each.Count; ++Key) headless::PushKey(Each.Keys[Key].Bios.Char, Each.Keys[Key].Bios.Scan);
   headless::OnKeyRead(BeforeKeyRead);
   headless::OnWait(BeforeWait);

@@ -21,6 +21,7 @@
 #include "display/Platform.h"
 #include "display/window/Window.h"
 #include "flow/Flow.h"
+#include "system/ProgramPath.h"
 #include "tests/window/Visits.h"
 
 namespace {
@@ -118,13 +119,11 @@ void TakeStep() {
 
 }  // namespace
 
-namespace platform {
+// The window backend, with each key read and wait recorded and the visit's
+// next key pushed on its way.
+namespace recording {
 
-bool TakeOption(std::string_view Option) { return window::Backend.TakeOption(Option); }
-std::string_view OptionHelp() { return window::Backend.OptionHelp(); }
-void Start() { window::Backend.Start(); }
-void TextOutput(std::uint8_t Character) { window::Backend.TextOutput(Character); }
-void ScreenCleared() { window::Backend.ScreenCleared(); }
+using platform::Key;
 
 Key WaitForKey() {
   WriteFrame(std::string(visits::KeyFramePrefix) + std::to_string(Visit.KeyReads++) + ".frame");
@@ -149,12 +148,6 @@ void Wait(std::uint16_t Milliseconds) {
   window::Backend.Wait(Milliseconds);
 }
 
-void DiscardKeys() { window::Backend.DiscardKeys(); }
-void Beep() { window::Backend.Beep(); }
-void DacWritten(std::uint8_t Index) { window::Backend.DacWritten(Index); }
-std::string_view ProgramPath() { return Visit.Program; }
-void SwapHandlers() { window::Backend.SwapHandlers(); }
-
 void EndProgram(int ExitCode) {
   WriteFrame(std::string(visits::EndFrame));
   // Keys typed before the end screen do not close it: the last step comes
@@ -168,7 +161,15 @@ void EndProgram(int ExitCode) {
   std::_Exit(ExitCode);
 }
 
-}  // namespace platform
+const platform::Backend Backend = [] {
+  platform::Backend Recording = window::Backend;
+  Recording.WaitForKey = WaitForKey;
+  Recording.Wait = Wait;
+  Recording.EndProgram = EndProgram;
+  return Recording;
+}();
+
+}  // namespace recording
 
 int main(int Count, char** Arguments) {
   if (Count != 4) {
@@ -186,5 +187,7 @@ int main(int Count, char** Arguments) {
   std::setvbuf(Visit.Waits, nullptr, _IONBF, 0);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_RENDER_DRIVER", "software", 1);
+  sys::SetProgramPath(Visit.Program);
+  platform::UseBackend(recording::Backend);
   flow::RunProgram();
 }

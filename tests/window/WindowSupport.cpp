@@ -16,7 +16,8 @@
 #include <thread>
 
 #include "flow/Flow.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
+#include "system/ProgramPath.h"
 
 namespace windowtest {
 
@@ -36,7 +37,7 @@ ConsoleState CaptureConsole() {
 
 bool CopyIssue(const fs::path& Into, std::string& Missing) {
   const fs::path Issue(LANTERN_ISSUE_DIR);
-  for (const char* Name : {"lantern", "LANTERN3.DAT", "ZEPHYRUS.006", "ZEPHYRUS.007"}) {
+  for (const char* Name : {"lantern", "lantern-window.so", "LANTERN3.DAT", "ZEPHYRUS.006", "ZEPHYRUS.007"}) {
     if (!fs::exists(Issue / Name)) {
       Missing = Name;
       return false;
@@ -51,7 +52,7 @@ Course RunHeadless(std::span<const visits::Step> Steps, const std::string& Direc
   const fs::path Before = fs::current_path();
   fs::current_path(Directory);
   headless::Reset();
-  headless::SetProgramPath(Program);
+  sys::SetProgramPath(Program);
   // What was on the screen before: nothing, as in a new window.
   display::ScreenMemory().fill(0);
   display::MoveCursor(1, 1);

@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "display/Platform.h"
 #include "display/vga/Vga.h"
 #include "display/window/Window.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
 
 namespace platform {
 bool operator==(const Key& A, const Key& B) { return A.Char == B.Char && A.Scan == B.Scan; }
@@ -212,6 +213,19 @@ TEST_F(Window, KeysPressedDuringWaitsAndAChildsRunStayQueued) {
   EXPECT_EQ(KeysFrom({}), std::vector<Key>({{'a', 0}, {0, 59}, {27, 1}}));
 }
 
+// From the fade's first step, where the clock is read before anything is
+// drawn, to the end of its last wait.
+TEST_F(Window, AFadeTakesItsSixtyFourStepsOfTenMilliseconds) {
+  platform::UseBackend(window::Backend);
+  display::CapturePalette();
+  const auto Start = std::chrono::steady_clock::now();
+  display::FadeOut();
+  const auto Took = std::chrono::steady_clock::now() - Start;
+  display::FadeIn();
+  EXPECT_GE(Took, std::chrono::milliseconds(640));
+  EXPECT_LT(Took, std::chrono::milliseconds(655));
+}
+
 TEST_F(Window, DiscardKeysEmptiesTheBufferOfKeysTypedEarlier) {
   Push({KeyDown(SDLK_a), Text("a")});
   window::Backend.Wait(10);
@@ -345,7 +359,7 @@ TEST_F(Window, ScalesByWholeNumbersCentredOnBlackAndStretchesTo43) {
 
   // 4:3: the 400 lines over 540 rows, each row the line nearest to it, so
   // that every line shows once or twice.
-  ASSERT_TRUE(window::Backend.TakeOption("--aspect=4:3"));
+  window::Choose({.FourThree = true});
   SDL_SetWindowSize(Shown, 720, 540);
   HandleEvents();
   Pixels = Window::Shown(Width, Height);

@@ -22,7 +22,8 @@
 #include "display/Display.h"
 #include "display/vga/Vga.h"
 #include "flow/Flow.h"
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
+#include "system/ProgramPath.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ int main(int Count, char** Arguments) {
   fs::current_path(Scratch);
 
   headless::Reset();
-  headless::SetProgramPath((IssueDir / "lantern").string());
+  sys::SetProgramPath((IssueDir / "lantern").string());
   for (const Step& Each : Visit) headless::PushKey(Each.Key.Char, Each.Key.Scan);
   headless::OnKeyRead(BeforeKeyRead);
   headless::OnWait(BeforeWait);

@@ -16,7 +16,6 @@
 #include <exception>
 
 #include "core/Text.h"
-#include "display/Backend.h"
 #include "display/Display.h"
 #include "display/KeyCodes.h"
 #include "display/Platform.h"
@@ -75,8 +74,6 @@ struct Console {
   std::size_t InputLength = 0;
   std::array<char, 4096> Early{};
   std::size_t EarlyLength = 0;
-  std::array<char, PATH_MAX + 1> Path{};
-  std::size_t PathLength = 0;
 };
 
 Console Term;
@@ -489,33 +486,6 @@ namespace {
 
 using platform::Key;
 
-bool TakeOption(std::string_view Option) {
-  constexpr std::string_view Prefix = "--colors=";
-  if (Option.substr(0, Prefix.size()) != Prefix) return false;
-  std::string_view Value = Option.substr(Prefix.size());
-  struct Named {
-    std::string_view Name;
-    DepthChoice Choice;
-  };
-  constexpr Named Choices[] = {{"auto", DepthChoice::Auto},
-                               {"none", DepthChoice::None},
-                               {"16", DepthChoice::Ansi16},
-                               {"256", DepthChoice::Palette256},
-                               {"truecolor", DepthChoice::TrueColour},
-                               {"24bit", DepthChoice::TrueColour}};
-  for (const Named& Choice : Choices) {
-    if (Choice.Name == Value) {
-      Term.Choice = Choice.Choice;
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string_view OptionHelp() {
-  return "  --colors=MODE      colours: auto (the default), none, 16, 256 or truecolor";
-}
-
 void Start() {
   if (Term.Started) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -617,18 +587,6 @@ void Beep() {
   Send("\a");
 }
 
-void DacWritten(std::uint8_t) {
-  // The next frame compares colours cell by cell, so a DAC change shows then.
-}
-
-std::string_view ProgramPath() {
-  if (Term.PathLength == 0) {
-    ssize_t Length = ::readlink("/proc/self/exe", Term.Path.data(), Term.Path.size() - 1);
-    if (Length > 0) Term.PathLength = static_cast<std::size_t>(Length);
-  }
-  return {Term.Path.data(), Term.PathLength};
-}
-
 // The child gets the blank screen as it stands and writes nothing to the
 // terminal: the modes stay ours, so keys typed meanwhile are neither echoed
 // nor lost, and the cursor stays hidden. Ctrl-C and Ctrl-\ are the child's.
@@ -658,9 +616,9 @@ void SwapHandlers() {
 
 }  // namespace
 
+// The next frame compares colours cell by cell, so a DAC change shows then:
+// the terminal needs no word of each DAC write.
 constexpr platform::Backend Backend = {
-    .TakeOption = TakeOption,
-    .OptionHelp = OptionHelp,
     .Start = Start,
     .TextOutput = TextOutput,
     .ScreenCleared = ScreenCleared,
@@ -668,10 +626,36 @@ constexpr platform::Backend Backend = {
     .Wait = Wait,
     .DiscardKeys = DiscardKeys,
     .Beep = Beep,
-    .DacWritten = DacWritten,
-    .ProgramPath = ProgramPath,
     .SwapHandlers = SwapHandlers,
     .EndProgram = EndProgram,
+    .DacWritten = nullptr,
 };
+
+bool TakeOption(std::string_view Option) {
+  constexpr std::string_view Prefix = "--colors=";
+  if (Option.substr(0, Prefix.size()) != Prefix) return false;
+  std::string_view Value = Option.substr(Prefix.size());
+  struct Named {
+    std::string_view Name;
+    DepthChoice Choice;
+  };
+  constexpr Named Choices[] = {{"auto", DepthChoice::Auto},
+                               {"none", DepthChoice::None},
+                               {"16", DepthChoice::Ansi16},
+                               {"256", DepthChoice::Palette256},
+                               {"truecolor", DepthChoice::TrueColour},
+                               {"24bit", DepthChoice::TrueColour}};
+  for (const Named& Choice : Choices) {
+    if (Choice.Name == Value) {
+      Term.Choice = Choice.Choice;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string_view OptionHelp() {
+  return "  --colors=MODE      colours: auto (the default), none, 16, 256 or truecolor";
+}
 
 }  // namespace terminal

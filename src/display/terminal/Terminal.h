@@ -3,12 +3,20 @@
 // terminal handed back intact on every way out.
 #pragma once
 
-#include "display/Backend.h"
+#include <string_view>
+
+#include "display/Platform.h"
 
 namespace terminal {
 
 // The terminal's answers to the platform interface.
 extern const platform::Backend Backend;
+
+// Takes a command-line option of the terminal's (the colour depth); false when
+// Option is none of them. Runs before the console starts.
+bool TakeOption(std::string_view Option);
+// The terminal's options for the program's --help text, one line each.
+std::string_view OptionHelp();
 
 // Hands the terminal back as the user had it: colours reset, cursor shown,
 // autowrap on, the saved modes restored, the cursor at the emulated cursor.

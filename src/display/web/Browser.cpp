@@ -13,12 +13,15 @@
 #include <array>
 #include <string_view>
 
+#include "core/ScreenImage.h"
 #include "display/Display.h"
 #include "display/Platform.h"
-#include "display/Timeline.h"
+#include "display/web/Browser.h"
+#include "display/host/Host.h"
 #include "display/terminal/Glyphs.h"
 #include "display/vga/Vga.h"
 #include "display/web/DomKeys.h"
+#include "system/ProgramPath.h"
 
 namespace web {
 namespace {
@@ -31,9 +34,6 @@ using display::Nanoseconds;
 constexpr const char* IssueFolder = "/issue";
 constexpr std::string_view ProgramFile = "/issue/lantern";
 
-// The BIOS keyboard buffer holds 15 keys; a key pressed when it is full is lost.
-constexpr std::size_t KeyBufferRoom = 15;
-
 // Room for the page to hand over a keydown's key and code names, each NUL-terminated.
 constexpr std::size_t KeyNameRoom = 32;
 
@@ -41,17 +41,7 @@ constexpr std::size_t KeyNameRoom = 32;
 constexpr std::size_t MirrorRowRoom = display::ScreenColumns * 3 + 1;
 
 struct Page {
-  bool Started = false;
-  Nanoseconds Epoch = 0;  // the card's blink counters start here
-  display::WaitTimeline Timeline;
-  std::array<platform::Key, KeyBufferRoom> Keys{};
-  std::size_t FirstKey = 0, KeyCount = 0;
   std::array<char, 2 * KeyNameRoom> KeyNames{};
-  vga::PictureInputs Shown;
-  bool Drawn = false;  // the canvas shows Shown
-  display::DacPalette DacCopy{};
-  // Rasterised as 0xFFRRGGBB, then turned in place into the canvas's RGBA byte order.
-  vga::Frame Frame{};
   std::array<char, display::ScreenRows * MirrorRowRoom + 1> Mirror{};
 };
 
@@ -73,29 +63,8 @@ EM_ASYNC_JS(void, StayEnded, (), { await new Promise(() => {}); });
 
 Nanoseconds Now() { return static_cast<Nanoseconds>(emscripten_get_now() * 1e6); }
 
-// When the picture shown next changes by itself (a blink or cursor phase), or vga::NoPhaseChange.
-Nanoseconds NextPhaseChange() {
-  Nanoseconds Next =
-      vga::NextPhaseChange(Now() - Browser.Epoch, Browser.Shown.Blinking, Browser.Shown.CursorShown);
-  return Next == vga::NoPhaseChange ? Next : Browser.Epoch + Next;
-}
-
-void Sleep(Nanoseconds Deadline, bool WakeOnKey) {
-  SleepUntil(Deadline == vga::NoPhaseChange ? -1.0 : static_cast<double>(Deadline) / 1e6, WakeOnKey ? 1 : 0);
-}
-
-// Draws the screen on the canvas if its picture differs from the one shown.
-void Present() {
-  vga::TextModeState State = vga::ConsoleTextMode(Browser.DacCopy, Now() - Browser.Epoch);
-  vga::PictureInputs Next = vga::InputsOf(State);
-  if (Browser.Drawn && Next == Browser.Shown) return;
-  Browser.Shown = Next;
-  Browser.Drawn = true;
-
-  vga::Rasterise(State, Browser.Frame);
-  for (std::uint32_t& Pixel : Browser.Frame)
-    Pixel = (Pixel & 0xFF00FF00u) | ((Pixel >> 16) & 0xFFu) | ((Pixel & 0xFFu) << 16);
-  ShowFrame(Browser.Frame.data(), Browser.Shown.Colours.data());
+void Present(const vga::Frame& Picture, const vga::PictureInputs& Inputs, bool) {
+  ShowFrame(Picture.data(), Inputs.Colours.data());
 }
 
 // Hands the page the screen's text, row by row, code page 437 turned into
@@ -107,7 +76,7 @@ void MirrorText() {
     const std::size_t RowStart = Length;
     std::size_t Kept = Length;  // the length up to the row's last character that is not a space
     for (int Column = 0; Column < display::ScreenColumns; ++Column) {
-      const terminal::GlyphBytes& Glyph = terminal::Utf8Of(Screen[static_cast<std::size_t>((Row * 80 + Column) * 2)]);
+      const terminal::GlyphBytes& Glyph = terminal::Utf8Of(Screen[core::CellOffset(Column + 1, Row + 1)]);
       for (std::uint8_t Byte = 0; Byte < Glyph.Length; ++Byte) Browser.Mirror[Length++] = Glyph.Bytes[Byte];
       if (!(Glyph.Length == 1 && Glyph.Bytes[0] == ' ')) Kept = Length;
     }
@@ -118,18 +87,57 @@ void MirrorText() {
   ShowText(Browser.Mirror.data());
 }
 
-platform::Key TakeKey() {
-  platform::Key Found = Browser.Keys[Browser.FirstKey];
-  Browser.FirstKey = (Browser.FirstKey + 1) % KeyBufferRoom;
-  --Browser.KeyCount;
-  return Found;
+// Sleeps until Deadline, or a key at a key wait; the page gets the screen's
+// text before the program waits for a key, as the screen then stands still.
+void Sleep(Nanoseconds Deadline, bool KeyWait) {
+  if (KeyWait) MirrorText();
+  SleepUntil(Deadline == vga::NoPhaseChange ? -1.0 : static_cast<double>(Deadline) / 1e6, KeyWait ? 1 : 0);
 }
 
-void QueueKey(platform::Key Key) {
-  if (Browser.KeyCount == KeyBufferRoom) return;
-  Browser.Keys[(Browser.FirstKey + Browser.KeyCount) % KeyBufferRoom] = Key;
-  ++Browser.KeyCount;
+// The page's events come through its calls into the program.
+void Poll() {}
+
+// No other program shares the page: the child runs in this process and the
+// keys typed meanwhile stay queued.
+void HandOver(bool) {}
+
+// The ended program's stack stays unwound for good.
+void Ended(int ExitCode) {
+  MirrorText();
+  NoteEnd(ExitCode);
+  StayEnded();
 }
+
+void Closed() {}
+
+void TraceWait(Nanoseconds Start, Nanoseconds End, std::uint16_t Milliseconds) {
+  NoteWait(static_cast<double>(Start) / 1e6, static_cast<double>(End) / 1e6, Milliseconds);
+}
+
+constexpr host::Platform PageHost = {
+    .Now = Now,
+    .Sleep = Sleep,
+    .Poll = Poll,
+    .Present = Present,
+    .HandOver = HandOver,
+    .Ended = Ended,
+    .Closed = Closed,
+    .WaitTraced = TraceWait,
+    .BytesRgba = true,
+};
+
+void Start() {
+  if (host::Started()) return;
+  sys::SetProgramPath(ProgramFile);
+  chdir(IssueFolder);
+  host::Start(PageHost);
+}
+
+// The canvas shows the screen memory itself from the start, early text included.
+void TextOutput(std::uint8_t) {}
+void ScreenCleared() {}
+
+void Beep() { SoundBell(); }
 
 }  // namespace
 }  // namespace web
@@ -151,7 +159,7 @@ EMSCRIPTEN_KEEPALIVE int LanternKeyDown(int Modifiers) {
   const std::string_view Code(Browser.KeyNames.data() + web::KeyNameRoom);
   const std::optional<platform::Key> Key = web::PcKeyOfEvent(Name, Code, static_cast<std::uint8_t>(Modifiers));
   if (!Key) return 0;
-  if (Browser.Started) web::QueueKey(*Key);
+  if (host::Started()) host::QueueKey(*Key);
   return 1;
 }
 
@@ -160,71 +168,19 @@ EMSCRIPTEN_KEEPALIVE void LanternBreak() { display::SignalBreak(); }
 
 }  // extern "C"
 
-namespace platform {
+namespace web {
 
-using namespace web;
+constexpr platform::Backend Backend = {
+    .Start = Start,
+    .TextOutput = TextOutput,
+    .ScreenCleared = ScreenCleared,
+    .WaitForKey = host::WaitForKey,
+    .Wait = host::Wait,
+    .DiscardKeys = host::DiscardKeys,
+    .Beep = Beep,
+    .SwapHandlers = host::SwapHandlers,
+    .EndProgram = host::EndProgram,
+    .DacWritten = nullptr,
+};
 
-bool TakeOption(std::string_view) { return false; }
-std::string_view OptionHelp() { return {}; }
-
-void Start() {
-  if (Browser.Started) return;
-  Browser.Started = true;
-  Browser.Epoch = Now();
-  chdir(IssueFolder);
-}
-
-// The canvas shows the screen memory itself from the start, early text included.
-void TextOutput(std::uint8_t) {}
-void ScreenCleared() {}
-
-Key WaitForKey() {
-  Browser.Timeline.Restart();
-  for (;;) {
-    if (display::BreakPending()) return {0, 0};
-    Present();
-    if (Browser.KeyCount > 0) return TakeKey();
-    MirrorText();
-    Sleep(NextPhaseChange(), true);
-  }
-}
-
-void Wait(std::uint16_t Milliseconds) {
-  // The step that the wait follows has begun before its picture is drawn.
-  const Nanoseconds Start = Now();
-  Present();
-  const Nanoseconds Deadline = Browser.Timeline.Next(Start, Milliseconds * Millisecond);
-  for (Nanoseconds At = Start; At < Deadline; At = Now()) {
-    const Nanoseconds Phase = NextPhaseChange();
-    Sleep(Phase < Deadline ? Phase : Deadline, false);
-    Present();
-  }
-  NoteWait(static_cast<double>(Start) / 1e6, emscripten_get_now(), Milliseconds);
-}
-
-void DiscardKeys() {
-  Browser.FirstKey = 0;
-  Browser.KeyCount = 0;
-}
-
-void Beep() { SoundBell(); }
-
-// The next picture compares the colours, so a DAC change shows then.
-void DacWritten(std::uint8_t) {}
-
-std::string_view ProgramPath() { return ProgramFile; }
-
-// No other program shares the page: the child runs in this process and the
-// keys typed meanwhile stay queued. Taking the console back starts a new
-// timeline, as after any hand-over.
-void SwapHandlers() { Browser.Timeline.Restart(); }
-
-void EndProgram(int ExitCode) {
-  Present();
-  MirrorText();
-  NoteEnd(ExitCode);
-  StayEnded();
-  __builtin_unreachable();
-}
-
-}  // namespace platform
+}  // namespace web

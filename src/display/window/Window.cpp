@@ -1,14 +1,11 @@
 #include "display/window/Window.h"
 
 #include <SDL.h>
-#include <limits.h>
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +16,7 @@
 #include "core/Utf8.h"
 #include "display/Display.h"
 #include "display/KeyCodes.h"
-#include "display/Timeline.h"
+#include "display/host/Host.h"
 #include "display/terminal/Glyphs.h"
 #include "display/vga/Vga.h"
 
@@ -37,33 +34,15 @@ constexpr int FourThreeHeight = PictureWidth * 3 / 4;
 // Room a window manager may take for the title bar and the panels when the
 // first window size is chosen.
 constexpr int DecorationRoom = 64;
-// Keys typed ahead wait here for a key read: more room than the BIOS buffer's
-// 15, so that keys typed through a fade or an extraction are not lost.
-constexpr std::size_t KeyRoom = 64;
 
 struct WindowState {
   bool Started = false;
-  bool FourThree = false;
+  Settings Chosen;
   SDL_Window* Window = nullptr;
   SDL_Renderer* Renderer = nullptr;
   SDL_Texture* Texture = nullptr;
-  Uint32 WakeEvent = 0;       // sent by the break watcher
-  Nanoseconds Epoch = 0;      // the blink counters' start
-  display::WaitTimeline Timeline;
-  vga::PictureInputs Shown;
-  vga::PictureInputs Wanted;
-  bool HaveShown = false;     // the texture holds the picture of Shown
-  bool Damaged = true;        // the window needs the picture presented again
-  display::DacPalette Dac{};
-  vga::Frame Picture{};
-  // Keys as the BIOS buffer holds them, oldest first.
-  std::array<Key, KeyRoom> Keys{};
-  std::size_t FirstKey = 0, KeyCount = 0;
-  bool SkipText = false;      // the key just pressed was delivered: its text is no second key
-  bool Ending = false;        // the program has ended: the last screen stays until a key
-  bool Closing = false;       // the key or close request that ends the last screen came
-  std::array<char, PATH_MAX + 1> Path{};
-  std::size_t PathLength = 0;
+  Uint32 WakeEvent = 0;   // sent by the break watcher
+  bool SkipText = false;  // the key just pressed was delivered: its text is no second key
   Counters Counts;
 };
 
@@ -127,10 +106,14 @@ int FirstScale(int PictureRows) {
 // Draws the picture and the black around it. Every pixel is drawn each time,
 // as a renderer's back buffer holds nothing certain after a present, but none
 // twice: the border is filled as four bands rather than under the picture.
-void Present() {
+void Present(const vga::Frame& Picture, const vga::PictureInputs&, bool NewPicture) {
+  if (NewPicture) {
+    SDL_UpdateTexture(Win.Texture, nullptr, Picture.data(), PictureWidth * 4);
+    ++Win.Counts.Rasterised;
+  }
   int Width = 0, Height = 0;
   SDL_GetRendererOutputSize(Win.Renderer, &Width, &Height);
-  Placement Place = PlacePicture(Width, Height, Win.FourThree);
+  Placement Place = PlacePicture(Width, Height, Win.Chosen.FourThree);
   const SDL_Rect Target{Place.X, Place.Y, Place.Width, Place.Height};
   const int Right = Place.X + Place.Width, Bottom = Place.Y + Place.Height;
   const SDL_Rect Border[] = {{0, 0, Width, Place.Y},
@@ -145,19 +128,11 @@ void Present() {
   ++Win.Counts.Presented;
 }
 
-// When the picture next changes by itself (a blink or cursor phase), as a
-// point of the monotonic clock; 0 when it never does.
-Nanoseconds NextPictureChange() {
-  if (!Win.HaveShown) return 0;
-  Nanoseconds Since = vga::NextPhaseChange(Now() - Win.Epoch, Win.Shown.Blinking, Win.Shown.CursorShown);
-  return Since == vga::NoPhaseChange ? 0 : Win.Epoch + Since;
-}
-
 void ToggleFullScreen() {
   bool Full = (SDL_GetWindowFlags(Win.Window) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(Win.Window, Full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(Full ? SDL_ENABLE : SDL_DISABLE);
-  Win.Damaged = true;
+  host::Damage();
 }
 
 // Takes the window off the screen. SDL itself is not shut down: the process
@@ -187,16 +162,15 @@ void CloseWindow() {
 }
 
 void CloseRequested() {
-  if (Win.Ending) {
-    Win.Closing = true;
+  if (host::Ending()) {
+    host::Close();
     return;
   }
   EndByHangUp();
 }
 
 void Queue(std::optional<Key> Pressed) {
-  if (!Pressed || Win.KeyCount == Win.Keys.size()) return;  // a full buffer drops the key, as the BIOS does
-  Win.Keys[(Win.FirstKey + Win.KeyCount++) % Win.Keys.size()] = *Pressed;
+  if (Pressed) host::QueueKey(*Pressed);
 }
 
 std::uint8_t ModifiersOf(Uint16 Held) {
@@ -276,8 +250,8 @@ void TakeKeyDown(const SDL_KeyboardEvent& Press) {
     if (Press.repeat == 0) ToggleFullScreen();
     return;
   }
-  if (Win.Ending) {
-    if (Press.repeat == 0) Win.Closing = true;
+  if (host::Ending()) {
+    if (Press.repeat == 0) host::Close();
     return;
   }
   if (Ctrl && !Alt && (Pressed.sym == SDLK_c || Pressed.sym == SDLK_PAUSE || Pressed.scancode == SDL_SCANCODE_PAUSE)) {
@@ -306,7 +280,7 @@ void TakeKeyDown(const SDL_KeyboardEvent& Press) {
 // Typed characters in UTF-8, each as its code page 437 byte; characters the
 // code page lacks are not typed.
 void TakeText(const char* Text) {
-  if (Win.SkipText || Win.Ending) {
+  if (Win.SkipText || host::Ending()) {
     Win.SkipText = false;
     return;
   }
@@ -333,7 +307,7 @@ void Handle(const SDL_Event& Event) {
         case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED: case SDL_WINDOWEVENT_MAXIMIZED: case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-          Win.Damaged = true;  // the window may have lost what it showed, or its size
+          host::Damage();  // the window may have lost what it showed, or its size
           break;
         default:
           break;
@@ -347,11 +321,10 @@ void Handle(const SDL_Event& Event) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      Win.HaveShown = false;
-      Win.Damaged = true;
+      host::Forget();
       break;
     default:
-      if (Event.type == Win.WakeEvent && Win.Ending) Win.Closing = true;
+      if (Event.type == Win.WakeEvent && host::Ending()) host::Close();
       break;
   }
 }
@@ -359,21 +332,18 @@ void Handle(const SDL_Event& Event) {
 // Handles the events already there, without waiting. A key press and the
 // text it types are queued together, so text that comes later is typed on
 // its own (pasted, or from an input method) and never skipped.
-void HandlePending() {
+void Poll() {
   SDL_Event Event;
   while (SDL_PollEvent(&Event) == 1) Handle(Event);
   Win.SkipText = false;
 }
 
-// Blocks until an event comes, the picture changes by itself or Deadline (0:
-// none) passes, then handles every event there is.
-void Sleep(Nanoseconds Deadline) {
-  Nanoseconds Until = Deadline;
-  Nanoseconds Change = NextPictureChange();
-  if (Change != 0 && (Until == 0 || Change < Until)) Until = Change;
+// Blocks until an event comes or Deadline passes, then handles every event
+// there is. Keys wake every sleep: they are queued while a wait goes on.
+void Sleep(Nanoseconds Deadline, bool) {
   int Timeout = -1;
-  if (Until != 0) {
-    Nanoseconds Left = Until - Now();
+  if (Deadline != vga::NoPhaseChange) {
+    Nanoseconds Left = Deadline - Now();
     Timeout = Left <= 0 ? 0 : static_cast<int>((Left + Millisecond - 1) / Millisecond);
   }
   SDL_Event Event;
@@ -381,18 +351,30 @@ void Sleep(Nanoseconds Deadline) {
   if (Timeout != 0) ++Win.Counts.WakeUps;
   if (!Came) return;
   Handle(Event);
-  HandlePending();
+  Poll();
 }
 
-bool TakeOption(std::string_view Option) {
-  if (Option == "--aspect=4:3") {
-    Win.FourThree = true;
-    return true;
-  }
-  return false;
-}
+// Nothing is handed to the child: it runs without the window, which keeps its
+// last frame; only the break watcher stands aside.
+void HandOver(bool ToChild) { HandedOver = ToChild; }
 
-std::string_view OptionHelp() { return "  --aspect=4:3       in a window, the 4:3 picture of a VGA monitor"; }
+// The last screen stays until a key pressed after it or a request to close
+// the window.
+void Ended(int) {}
+
+void Closed() { CloseWindow(); }
+
+constexpr host::Platform SdlHost = {
+    .Now = Now,
+    .Sleep = Sleep,
+    .Poll = Poll,
+    .Present = Present,
+    .HandOver = HandOver,
+    .Ended = Ended,
+    .Closed = Closed,
+    .WaitTraced = nullptr,
+    .BytesRgba = false,
+};
 
 void Start() {
   if (Win.Started) return;
@@ -402,7 +384,7 @@ void Start() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   BlockBreak();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("SDL_Init");
-  const int PictureRows = Win.FourThree ? FourThreeHeight : PictureHeight;
+  const int PictureRows = Win.Chosen.FourThree ? FourThreeHeight : PictureHeight;
   const int Scale = FirstScale(PictureRows);
   Win.Window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, PictureWidth * Scale,
                                 PictureRows * Scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -423,7 +405,7 @@ void Start() {
                       SDL_FINGERUP, SDL_FINGERMOTION, SDL_KEYUP})
     SDL_EventState(Type, SDL_IGNORE);
   SDL_StartTextInput();
-  Win.Epoch = Now();
+  host::Start(SdlHost);
   Win.Started = true;
 }
 
@@ -431,116 +413,27 @@ void Start() {
 void TextOutput(std::uint8_t) {}
 void ScreenCleared() {}
 
-Key WaitForKey() {
-  Win.Timeline.Restart();
-  for (;;) {
-    if (display::BreakPending()) return {0, 0};
-    Show();
-    if (Win.KeyCount > 0) {
-      Key Next = Win.Keys[Win.FirstKey];
-      Win.FirstKey = (Win.FirstKey + 1) % Win.Keys.size();
-      --Win.KeyCount;
-      return Next;
-    }
-    Sleep(0);
-  }
-}
-
-// A wait that is already due still takes the events that came, so that the
-// window answers while a late sequence catches up.
-void Wait(std::uint16_t Milliseconds) {
-  Show();
-  Nanoseconds Deadline = Win.Timeline.Next(Now(), Milliseconds * Millisecond);
-  do {
-    Sleep(Deadline);
-    Show();
-  } while (Now() < Deadline);
-}
-
-void DiscardKeys() {
-  if (Win.Started) HandlePending();
-  Win.KeyCount = 0;
-}
-
 // A window has no speaker of its own.
 void Beep() {}
-
-// The next Show compares the colours with those shown.
-void DacWritten(std::uint8_t) {}
-
-std::string_view ProgramPath() {
-  if (Win.PathLength == 0) {
-    ssize_t Length = ::readlink("/proc/self/exe", Win.Path.data(), Win.Path.size() - 1);
-    if (Length > 0) Win.PathLength = static_cast<std::size_t>(Length);
-  }
-  return {Win.Path.data(), Win.PathLength};
-}
-
-// Nothing is handed to the child: it runs without the window, which keeps its
-// last frame, and keys typed meanwhile wait in SDL's queue.
-void SwapHandlers() {
-  if (!Win.Started) return;
-  if (!HandedOver) {
-    Show();
-    HandedOver = true;
-    return;
-  }
-  HandedOver = false;
-  Win.Timeline.Restart();
-}
-
-// The last screen stays as it stayed on the monitor, until a key pressed after
-// it or a request to close the window.
-[[noreturn]] void EndProgram(int ExitCode) {
-  if (Win.Started) {
-    Show();
-    HandlePending();
-    Win.Ending = true;
-    Win.KeyCount = 0;
-    while (!Win.Closing) {
-      Sleep(0);
-      Show();
-    }
-    CloseWindow();
-  }
-  std::exit(ExitCode);
-}
 
 }  // namespace
 
 constexpr platform::Backend Backend = {
-    .TakeOption = TakeOption,
-    .OptionHelp = OptionHelp,
     .Start = Start,
     .TextOutput = TextOutput,
     .ScreenCleared = ScreenCleared,
-    .WaitForKey = WaitForKey,
-    .Wait = Wait,
-    .DiscardKeys = DiscardKeys,
+    .WaitForKey = host::WaitForKey,
+    .Wait = host::Wait,
+    .DiscardKeys = host::DiscardKeys,
     .Beep = Beep,
-    .DacWritten = DacWritten,
-    .ProgramPath = ProgramPath,
-    .SwapHandlers = SwapHandlers,
-    .EndProgram = EndProgram,
+    .SwapHandlers = host::SwapHandlers,
+    .EndProgram = host::EndProgram,
+    .DacWritten = nullptr,
 };
 
-void Show() {
-  if (!Win.Started) return;
-  vga::TextModeState State = vga::ConsoleTextMode(Win.Dac, Now() - Win.Epoch);
-  Win.Wanted = vga::InputsOf(State);
-  if (!Win.HaveShown || !(Win.Wanted == Win.Shown)) {
-    vga::Rasterise(State, Win.Picture);
-    SDL_UpdateTexture(Win.Texture, nullptr, Win.Picture.data(), PictureWidth * 4);
-    Win.Shown = Win.Wanted;
-    Win.HaveShown = true;
-    Win.Damaged = true;
-    ++Win.Counts.Rasterised;
-  }
-  if (Win.Damaged) {
-    Win.Damaged = false;
-    Present();
-  }
-}
+void Choose(const Settings& Chosen) { Win.Chosen = Chosen; }
+
+void Show() { host::Show(); }
 
 Placement PlacePicture(int Width, int Height, bool FourThree) {
   const int Rows = FourThree ? FourThreeHeight : PictureHeight;

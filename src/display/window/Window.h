@@ -1,17 +1,27 @@
 // The window backend of the platform interface (display/Platform.h): the
 // emulated screen as a VGA card draws it (display/vga), shown in a window of
-// its own through SDL2, keys read from the window as the BIOS would give them,
-// and the last screen left standing until the user closes it.
+// its own through SDL2 on the pixel editions' common core (display/host), and
+// the last screen left standing until the user closes it. It is built as a
+// module of its own, which the program loads only to open a window, so that a
+// reader in a terminal never loads SDL.
 #pragma once
 
 #include <cstdint>
 
-#include "display/Backend.h"
+#include "display/Platform.h"
 
 namespace window {
 
+// What the user chose for the window on the command line.
+struct Settings {
+  bool FourThree = false;  // the 4:3 picture of a VGA monitor instead of square dots
+};
+
 // The window's answers to the platform interface.
 extern const platform::Backend Backend;
+
+// Takes the user's settings; before the backend starts.
+void Choose(const Settings& Chosen);
 
 // Shows the screen as it now stands: the picture is drawn again only when the
 // screen, the colours, the blink or the cursor phase changed since it was last
@@ -43,4 +53,12 @@ struct Counters {
 };
 const Counters& Statistics();
 
+// The module's file, and the name of its entry, which takes the settings and
+// answers with the backend.
+constexpr const char* ModuleFile = "lantern-window.so";
+constexpr const char* ModuleEntry = "LanternWindowBackend";
+using ModuleEntryType = const platform::Backend* (*)(const Settings* Chosen);
+
 }  // namespace window
+
+extern "C" const platform::Backend* LanternWindowBackend(const window::Settings* Chosen);

@@ -24,7 +24,11 @@ struct ScriptExhausted : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Empties the script and the log, sets the clock to 0.
+// The headless platform's answers to the platform interface.
+extern const platform::Backend Backend;
+
+// Makes the headless platform the backend, empties the script and the log,
+// sets the clock to 0.
 void Reset();
 // Reset, then a fresh console: light grey on black, cleared, cursor at (1, 1).
 void StartConsole();
@@ -58,7 +62,6 @@ void OnKeyRead(std::function<void()> Hook);
 
 int SwapCount();
 int BeepCount();
-void SetProgramPath(std::string Path);
 
 // Runs Body, which is expected to end the program, and returns its exit code.
 int RunProgram(const std::function<void()>& Body);

@@ -1,4 +1,4 @@
-#include "tests/support/Headless.h"
+#include "display/headless/Headless.h"
 
 #include <array>
 #include <deque>
@@ -15,7 +15,6 @@ struct Scripted {
   std::size_t LogLength = 0;
   int Swaps = 0;
   int Beeps = 0;
-  std::string ProgramPath = "/proc/self/exe";
   std::function<void(std::uint16_t)> WaitHook;
   std::function<void()> KeyHook;
 };
@@ -35,6 +34,7 @@ void Record(const Event& Entry) {
 }  // namespace
 
 void Reset() {
+  platform::UseBackend(Backend);
   State.Keys.clear();
   State.Clock = 0;
   State.Logging = false;
@@ -71,7 +71,6 @@ void OnKeyRead(std::function<void()> Hook) { State.KeyHook = std::move(Hook); }
 
 int SwapCount() { return State.Swaps; }
 int BeepCount() { return State.Beeps; }
-void SetProgramPath(std::string Path) { State.ProgramPath = std::move(Path); }
 
 int RunProgram(const std::function<void()>& Body) {
   try {
@@ -81,6 +80,54 @@ int RunProgram(const std::function<void()>& Body) {
   }
   throw std::logic_error("the program returned instead of ending");
 }
+
+namespace {
+
+using platform::Key;
+
+void Start() {}
+void TextOutput(std::uint8_t) {}
+void ScreenCleared() {}
+
+Key WaitForKey() {
+  if (State.KeyHook) State.KeyHook();
+  if (State.Keys.empty()) throw ScriptExhausted("the program waits for a key the script does not have");
+  Key Next = State.Keys.front();
+  State.Keys.pop_front();
+  if (Next.Char == 0 && Next.Scan == 0) display::SignalBreak();
+  return Next;
+}
+
+void Wait(std::uint16_t Milliseconds) {
+  if (State.WaitHook) State.WaitHook(Milliseconds);
+  State.Clock += Milliseconds;
+  Record({Event::Wait, 0, Milliseconds, {}});
+}
+
+void DiscardKeys() { State.Keys.clear(); }
+
+void Beep() { ++State.Beeps; }
+
+void SwapHandlers() { ++State.Swaps; }
+
+void EndProgram(int ExitCode) { throw ProgramEnded{ExitCode}; }
+
+void DacWritten(std::uint8_t Index) { Record({Event::DacWrite, Index, 0, display::GetDacEntry(Index)}); }
+
+}  // namespace
+
+constexpr platform::Backend Backend = {
+    .Start = Start,
+    .TextOutput = TextOutput,
+    .ScreenCleared = ScreenCleared,
+    .WaitForKey = WaitForKey,
+    .Wait = Wait,
+    .DiscardKeys = DiscardKeys,
+    .Beep = Beep,
+    .SwapHandlers = SwapHandlers,
+    .EndProgram = EndProgram,
+    .DacWritten = DacWritten,
+};
 
 std::string RowText(int Row, int FromColumn, int ToColumn) {
   std::string Text;
@@ -98,41 +145,3 @@ std::uint8_t AttributeAt(int Column, int Row) {
 
 }  // namespace headless
 
-namespace platform {
-
-bool TakeOption(std::string_view) { return false; }
-std::string_view OptionHelp() { return {}; }
-void Start() {}
-void TextOutput(std::uint8_t) {}
-void ScreenCleared() {}
-
-Key WaitForKey() {
-  if (headless::State.KeyHook) headless::State.KeyHook();
-  if (headless::State.Keys.empty()) throw headless::ScriptExhausted("the program waits for a key the script does not have");
-  Key Next = headless::State.Keys.front();
-  headless::State.Keys.pop_front();
-  if (Next.Char == 0 && Next.Scan == 0) display::SignalBreak();
-  return Next;
-}
-
-void Wait(std::uint16_t Milliseconds) {
-  if (headless::State.WaitHook) headless::State.WaitHook(Milliseconds);
-  headless::State.Clock += Milliseconds;
-  headless::Record({headless::Event::Wait, 0, Milliseconds, {}});
-}
-
-void DiscardKeys() { headless::State.Keys.clear(); }
-
-void Beep() { ++headless::State.Beeps; }
-
-void DacWritten(std::uint8_t Index) {
-  headless::Record({headless::Event::DacWrite, Index, 0, display::GetDacEntry(Index)});
-}
-
-std::string_view ProgramPath() { return headless::State.ProgramPath; }
-
-void SwapHandlers() { ++headless::State.Swaps; }
-
-void EndProgram(int ExitCode) { throw headless::ProgramEnded{ExitCode}; }
-
-}  // namespace platform
