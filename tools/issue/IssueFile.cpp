@@ -37,7 +37,7 @@ constexpr FieldRule EntryFields[] = {
     {"title", StringCapacity, "the reader keeps"},
     {"author", StringCapacity, "the reader keeps"},
     {"marker", StringCapacity, "the reader keeps"},
-    {"label", LabelRoom, "the list's row of 29 holds, with a space on each side,"},
+    {"label", LabelRoom, "a list row, a space either side, holds"},
 };
 
 // Letters in lower case, digits and hyphens, one to eight, then ".txt".
