@@ -17,17 +17,18 @@ case $scope in
 esac
 
 # The reader draws its window with the VGA font (rendered into the program at
-# build time through FreeType) and SDL.
+# build time through FreeType) and SDL. The tools read the issue's issue.toml
+# with toml++; lantern-issue writes its previews as PNG and GIF.
 reader_packages=(
   g++ cmake make pkg-config
-  libminizip-dev zlib1g-dev
-  fonts-pc libfreetype-dev libsdl2-dev
+  libminizip-dev zlib1g-dev libtomlplusplus-dev
+  fonts-pc libfreetype-dev libsdl2-dev libpng-dev libgif-dev
 )
 # The window's end-to-end test runs the reader on a virtual X server, types
 # with xdotool and takes its screenshots with xwd.
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libvterm-dev ansilove zip unzip libpng-dev libgif-dev
+  libvterm-dev ansilove zip unzip
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps
 )

@@ -2,20 +2,15 @@
 // not, and the exact file the reader gets.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/support/Files.h"
-#include "tests/support/TempDirectory.h"
 #include "tools/texts/TextBuild.h"
 
 namespace {
 
-constexpr issue::CatalogueEntry Fixture = {"t.txt", "A Title Here", "Handle", "han...test", ""};
+constexpr textbuild::TextHeader Fixture = {"Lantern #3, the magazine of the text-mode art scene", "A Title Here", "Handle",
+                                           "han...test"};
 
 std::string Lines(int Count, std::string_view Line) {
   std::string Result;
@@ -100,47 +95,6 @@ TEST(TextBuild, UpperHalfOfTheCodePageConvertsInOrder) {
   const textbuild::BuildResult Result = textbuild::BuildText(Fixture, "t.txt", Source);
   ASSERT_TRUE(Result.Errors.empty()) << Result.Errors.front();
   EXPECT_TRUE(Result.Output.ends_with(Expected));
-}
-
-// Runs the real tool as a child, in a fresh temporary directory.
-class TextBuildProgram : public ::testing::Test {
- protected:
-  void Write(const std::string& Name, const std::string& Text) { support::WriteFile(Directory / Name, Text); }
-  std::string Read(const std::string& Name) { return support::ReadFile(Directory / Name); }
-  // The exit status of the tool run on Source, writing Output; its messages land in "errors".
-  int Run(const std::string& Source, const std::string& Output) {
-    const std::string Command = std::string("'") + LANTERN_TEXTBUILD + "' '" + (Directory / Source) + "' '" +
-                                (Directory / Output) + "' 2>'" + (Directory / "errors") + "'";
-    const int Status = std::system(Command.c_str());
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  }
-
-  support::TempDirectory Directory;
-};
-
-TEST_F(TextBuildProgram, BuildsACatalogueTextUnderItsEntry) {
-  Write("monitor.txt", "a line\nand a second\n");
-  ASSERT_EQ(Run("monitor.txt", "out/monitor.txt"), 0) << Read("errors");
-  EXPECT_EQ(Read("out/monitor.txt"),
-            "Lantern #3, the magazine of the text-mode art scene\r\nTwelve Lines on a Monitor\r\nby Quillon\r\n"
-            "qui...poem\r\n2\r\na line\r\nand a second\r\n");
-  EXPECT_EQ(Read("errors"), "");
-}
-
-TEST_F(TextBuildProgram, AFaultyTextStopsTheBuildAndLeavesNoOldOutput) {
-  Write("news.txt", "fine\n\tnot fine\n");
-  Write("news.out", "an earlier build");
-  EXPECT_EQ(Run("news.txt", "news.out"), 1);
-  EXPECT_EQ(Read("errors"), (Directory / "news.txt") + ":2: control character 0x09, a tab; use spaces (column 1)\n");
-  EXPECT_FALSE(std::filesystem::exists(Directory / "news.out"));
-}
-
-TEST_F(TextBuildProgram, ATextOutsideTheCatalogueIsRefused) {
-  Write("stray.txt", "words\n");
-  EXPECT_EQ(Run("stray.txt", "stray.out"), 1);
-  EXPECT_EQ(Read("errors"), (Directory / "stray.txt") +
-                                ": stray.txt is not a text of the issue; add it to issue/Content.h first\n");
-  EXPECT_FALSE(std::filesystem::exists(Directory / "stray.out"));
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ run reader
 install=$(grep 'apt-get .*install' "$work/log")
 check "the reader's run installs the compiler" grep -q ' g++ ' <<<"$install "
 check "the reader's run installs SDL for the window" grep -qw -- 'libsdl2-dev' <<<"$install"
+check "the reader's run installs toml++ for the tools that read issue.toml" grep -qw -- 'libtomlplusplus-dev' <<<"$install"
 for package in "${test_packages[@]}"; do
   check "the reader's run does not install $package" bash -c "! grep -qw -- '$package' <<<'$install'"
 done

@@ -18,7 +18,7 @@ constexpr int ParameterLimit = 9999;
 
 // SAUCE field offsets inside the 128-byte record.
 constexpr std::size_t SauceTitle = 7, SauceAuthor = 42, SauceGroup = 62, SauceDataType = 94,
-                      SauceFileType = 95, SauceWidth = 96, SauceComments = 104;
+                      SauceFileType = 95, SauceWidth = 96, SauceHeight = 98, SauceComments = 104;
 
 // SGR colour numbers run black, red, green, yellow, blue, magenta, cyan, white;
 // the text-mode attribute wants blue in bit 0 and red in bit 2.
@@ -191,6 +191,7 @@ SauceRecord ReadSauce(std::span<const std::uint8_t> Bytes) {
   Sauce.DataType = Record[SauceDataType];
   Sauce.FileType = Record[SauceFileType];
   Sauce.Width = Record[SauceWidth] | (Record[SauceWidth + 1] << 8);
+  Sauce.Height = Record[SauceHeight] | (Record[SauceHeight + 1] << 8);
   Sauce.Comments = Record[SauceComments];
   return Sauce;
 }
@@ -250,6 +251,38 @@ Conversion ConvertAnsi(std::span<const std::uint8_t> Bytes) {
   }
   Result.Ok = true;
   return Result;
+}
+
+std::string ScreenToAnsi(const ScreenImage& Screen, std::string_view Title) {
+  std::string Out = "\x1B[0m";
+  int Current = BlankAttribute;
+  for (std::size_t Cell = 0; Cell < Screen.size(); Cell += 2) {
+    const std::uint8_t Character = Screen[Cell], Attribute = Screen[Cell + 1];
+    if (Attribute != Current) {
+      // SGR 0 first, since bold and blink have no SGR that turns them off alone.
+      Out += "\x1B[0";
+      if (Attribute & 0x08) Out += ";1";
+      if (Attribute & 0x80) Out += ";5";
+      Out += ";3" + std::to_string(TextModeColour[Attribute & 0x07]);
+      Out += ";4" + std::to_string(TextModeColour[(Attribute >> 4) & 0x07]) + "m";
+      Current = Attribute;
+    }
+    Out.push_back(Character < 0x20 || Character == 0x7F ? ' ' : static_cast<char>(Character));
+  }
+  Out += "\x1B[0m\x1A";
+  std::string Record(SauceSize, '\0');
+  Record.replace(0, SauceId.size(), std::string(SauceId.begin(), SauceId.end()));
+  for (std::size_t Field : {SauceTitle, SauceAuthor, SauceGroup})
+    Record.replace(Field, Field == SauceTitle ? 35 : 20, Field == SauceTitle ? 35 : 20, ' ');
+  Record.replace(SauceTitle, std::min<std::size_t>(Title.size(), 35), Title.substr(0, 35));
+  Record.replace(82, 8, "19950101");
+  const std::uint32_t Size = static_cast<std::uint32_t>(Out.size() - 1);  // the art without the end-of-file mark
+  for (int Byte = 0; Byte < 4; ++Byte) Record[90 + Byte] = static_cast<char>(Size >> (8 * Byte));
+  Record[SauceDataType] = 1;  // character art
+  Record[SauceFileType] = 1;  // ANSI
+  Record[SauceWidth] = ScreenColumns;
+  Record[SauceHeight] = ScreenRows;
+  return Out + Record;
 }
 
 }  // namespace ansi

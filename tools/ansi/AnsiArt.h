@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/ScreenImage.h"
 
@@ -24,7 +25,8 @@ struct SauceRecord {
   std::string Group;
   int DataType = 0;
   int FileType = 0;
-  int Width = 0;  // TInfo1: character columns, 0 when unset
+  int Width = 0;   // TInfo1: character columns, 0 when unset
+  int Height = 0;  // TInfo2: lines, 0 when unset
   int Comments = 0;
 };
 
@@ -42,5 +44,11 @@ SauceRecord ReadSauce(std::span<const std::uint8_t> Bytes);
 // Draws the art of one file onto a blank screen; stops at the first byte it
 // does not understand and reports that byte's offset.
 Conversion ConvertAnsi(std::span<const std::uint8_t> Bytes);
+
+// Writes Screen as ANSI art an editor opens: SGR colours, the 80 cells of each
+// row (the pen wraps at the edge), an end-of-file mark and a SAUCE record that
+// says 80x25 and gives Title. Cells below 20h and 7Fh are written as spaces,
+// which an ANSI editor would otherwise take as controls.
+std::string ScreenToAnsi(const ScreenImage& Screen, std::string_view Title);
 
 }  // namespace ansi

@@ -3,6 +3,8 @@
 // extractor and every ZIP tool also reads it as it is.
 //
 //   lantern-pack ARCHIVE EXTRACTOR TEXT...
+//
+// A TEXT written @LIST stands for the files LIST names, one a line, in order.
 #include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
@@ -87,7 +89,19 @@ int main(int Count, char** Arguments) {
   zipFile Zip = zipOpen64(Partial.c_str(), APPEND_STATUS_CREATEAFTER);
   if (Zip == nullptr) Fail(Partial + ": cannot open for appending the texts");
   std::vector<std::string> Names;
-  for (int i = 3; i < Count; ++i) AddText(Zip, Arguments[i], Names);
+  for (int i = 3; i < Count; ++i) {
+    const std::string Text = Arguments[i];
+    if (!Text.starts_with('@')) {
+      AddText(Zip, Text, Names);
+      continue;
+    }
+    const std::string List = ReadWhole(Text.substr(1));
+    for (std::size_t At = 0, End; At < List.size(); At = End + 1) {
+      End = List.find('\n', At);
+      if (End == std::string::npos) End = List.size();
+      if (End > At) AddText(Zip, List.substr(At, End - At), Names);
+    }
+  }
   if (zipClose(Zip, nullptr) != ZIP_OK) Fail(Partial + ": cannot finish the archive");
   if (!core::PutInPlace(Archive)) Fail(Archive + ": cannot put in place: " + std::strerror(errno));
   return 0;

@@ -11,9 +11,6 @@ namespace textbuild {
 
 namespace {
 
-// The first header line of every text file the issue carries.
-constexpr std::string_view MagazineLine = "Lantern #3, the magazine of the text-mode art scene";
-
 // Bytes that have a glyph but would not reach the screen as one: the console
 // acts on 7, 8, 10 and 13, and the reader's file ends at 1Ah.
 struct ReservedByte {
@@ -94,14 +91,7 @@ void ConvertLine(std::string_view Line, std::string_view Prefix, std::string& Ou
 
 }  // namespace
 
-const issue::CatalogueEntry* FindEntry(std::string_view FileName) {
-  if (FileName == issue::EditorialEntry.FileName) return &issue::EditorialEntry;
-  for (const issue::CatalogueEntry& Entry : issue::ArticleCatalogue)
-    if (Entry.FileName == FileName) return &Entry;
-  return nullptr;
-}
-
-BuildResult BuildText(const issue::CatalogueEntry& Entry, std::string_view SourceName, std::string_view Source) {
+BuildResult BuildText(const TextHeader& Header, std::string_view SourceName, std::string_view Source) {
   BuildResult Result;
   // Editors that write a byte order mark put it before the first line only.
   constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
@@ -133,9 +123,9 @@ BuildResult BuildText(const issue::CatalogueEntry& Entry, std::string_view Sourc
   if (!Result.Errors.empty()) return Result;
 
   Result.BodyLines = Count;
-  for (std::string_view Header : {MagazineLine, Entry.Title}) (Result.Output += Header) += "\r\n";
-  ((Result.Output += "by ") += Entry.Author) += "\r\n";
-  (Result.Output += Entry.Marker) += "\r\n";
+  for (std::string_view Line : {Header.Magazine, Header.Title}) (Result.Output += Line) += "\r\n";
+  ((Result.Output += "by ") += Header.Author) += "\r\n";
+  (Result.Output += Header.Marker) += "\r\n";
   (Result.Output += std::to_string(Count)) += "\r\n";
   Result.Output += Body;
   return Result;

@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "issue/Content.h"
-
 namespace textbuild {
 
 // The widest line the reader's window shows.
@@ -15,8 +13,11 @@ constexpr int MaxLineLength = 79;
 // The most body lines the reader's line store takes with the blank line after them.
 constexpr int MaxBodyLines = 499;
 
-// The catalogue entry (or the editorial entry) whose text file is FileName, or null.
-const issue::CatalogueEntry* FindEntry(std::string_view FileName);
+// What a text's header says before its line count, each in code page 437: the
+// magazine's line, the entry's title, its author, its marker.
+struct TextHeader {
+  std::string_view Magazine, Title, Author, Marker;
+};
 
 struct BuildResult {
   std::string Output;                 // the article file, empty when Errors is not
@@ -24,7 +25,7 @@ struct BuildResult {
   std::vector<std::string> Errors;    // "SourceName:line: message", in source order
 };
 
-// Builds the article file for Entry from the UTF-8 Source; SourceName prefixes each error.
-BuildResult BuildText(const issue::CatalogueEntry& Entry, std::string_view SourceName, std::string_view Source);
+// Builds the article file headed by Header from the UTF-8 Source; SourceName prefixes each error.
+BuildResult BuildText(const TextHeader& Header, std::string_view SourceName, std::string_view Source);
 
 }  // namespace textbuild
