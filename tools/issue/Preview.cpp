@@ -12,7 +12,7 @@
 
 #include "core/Files.h"
 #include "display/Display.h"
-#include "display/Platform.h"
+#include "display/headless/Headless.h"
 #include "display/vga/Vga.h"
 #include "flow/Flow.h"
 #include "tools/issue/IssueFile.h"
@@ -177,6 +177,12 @@ int Preview(const fs::path& Folder, const fs::path& Out) {
   }
   std::error_code Error;
   fs::create_directories(Out, Error);
+  // The display services run on the headless platform only to draw and fade:
+  // nothing is shown, no key is read, and each wait is a fade step to record.
+  headless::Reset();
+  headless::OnWait([](std::uint16_t) {
+    if (State.Recording) State.Fades.push_back({display::ScreenMemory(), CurrentDac()});
+  });
   display::InitConsole();
   const display::DacPalette Dac = CurrentDac();
   std::vector<std::pair<std::string, std::string>> Shown;  // file, caption
@@ -229,24 +235,3 @@ int Preview(const fs::path& Folder, const fs::path& Out) {
 }
 
 }  // namespace preview
-
-// The display services run here only to draw and fade; nothing is shown and
-// no key is read, and each wait is a fade step to record.
-namespace platform {
-bool TakeOption(std::string_view) { return false; }
-std::string_view OptionHelp() { return ""; }
-void Start() {}
-void TextOutput(std::uint8_t) {}
-void ScreenCleared() {}
-Key WaitForKey() { return {13, 0}; }
-void Wait(std::uint16_t) {
-  if (preview::State.Recording)
-    preview::State.Fades.push_back({display::ScreenMemory(), preview::CurrentDac()});
-}
-void DiscardKeys() {}
-void Beep() {}
-void DacWritten(std::uint8_t) {}
-std::string_view ProgramPath() { return ""; }
-void SwapHandlers() {}
-void EndProgram(int ExitCode) { std::exit(ExitCode); }
-}  // namespace platform
