@@ -77,6 +77,8 @@ constexpr std::array<std::uint8_t, 16> PaletteRegisters = {0,  1,  2,  3,  4,  5
 
 void SetDacEntry(std::uint8_t Index, std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue);
 PaletteEntry GetDacEntry(std::uint8_t Index);
+// The whole DAC as it is now, for drawing it or comparing it.
+const DacPalette& Dac();
 void CapturePalette();
 const DacPalette& SavedPalette();
 void FadeOut();

@@ -4,6 +4,7 @@
 // read. LANTERN_SOAK_SEED replays a run; LANTERN_SOAK_KEYS changes its length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -215,11 +216,10 @@ class KeyRun {
     if (articles::ListRow() < 1 || articles::ListRow() > 6) Fail("ListRow " + std::to_string(articles::ListRow()));
     if (Place != Where::Title) {
       if (display::CursorShown()) Fail("the cursor is shown");
-      for (int Index = 0; Index < 128; ++Index) {
-        if (!(display::GetDacEntry(static_cast<std::uint8_t>(Index)) ==
-              display::SavedPalette()[static_cast<std::size_t>(Index)]))
-          Fail("the palette is not fully shown at DAC entry " + std::to_string(Index));
-      }
+      const display::DacPalette& Dac = display::Dac();
+      const auto Differs = std::mismatch(Dac.begin(), Dac.begin() + 128, display::SavedPalette().begin()).first;
+      if (Differs != Dac.begin() + 128)
+        Fail("the palette is not fully shown at DAC entry " + std::to_string(Differs - Dac.begin()));
     }
 
     const std::string FileName(articles::CurrentArticle().FileName.View());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/ScreenImage.h"
+#include "display/Dac.h"
 #include "display/terminal/Glyphs.h"
 #include "display/terminal/Renderer.h"
 #include "tests/terminal/ProbeRun.h"
@@ -13,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 pty::Rgb ShownRgb(const probe::State& State, int Colour) {
-  std::uint32_t Rgb = terminal::RgbOf(State.Dac[display::PaletteRegisters[static_cast<std::size_t>(Colour)]]);
+  std::uint32_t Rgb = display::RgbOf(State.Dac[display::PaletteRegisters[static_cast<std::size_t>(Colour)]]);
   return {static_cast<std::uint8_t>(Rgb >> 16), static_cast<std::uint8_t>(Rgb >> 8), static_cast<std::uint8_t>(Rgb)};
 }
 

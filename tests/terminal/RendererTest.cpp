@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/ScreenImage.h"
+#include "display/Dac.h"
 #include "display/Display.h"
 #include "display/terminal/Glyphs.h"
 #include "display/terminal/Renderer.h"
@@ -42,11 +43,10 @@ struct Viewer {
 class RendererTest : public testing::Test {
  protected:
   void SetUp() override {
+    const display::DacPalette PowerOn = display::PowerOnDac();
     for (int i = 0; i < 64; ++i) {
-      auto Channel = [i](int Primary, int Secondary) {
-        return static_cast<std::uint8_t>(((i >> Primary) & 1) * 42 + ((i >> Secondary) & 1) * 21);
-      };
-      display::SetDacEntry(static_cast<std::uint8_t>(i), Channel(2, 5), Channel(1, 4), Channel(0, 3));
+      const display::PaletteEntry Entry = PowerOn[static_cast<std::size_t>(i)];
+      display::SetDacEntry(static_cast<std::uint8_t>(i), Entry.Red, Entry.Green, Entry.Blue);
     }
     display::UnblankDisplay();
     display::HideCursor();
@@ -62,7 +62,7 @@ class RendererTest : public testing::Test {
     display::ScreenMemory()[Index + 1] = Attribute;
   }
   static std::uint32_t ExpectedRgb(std::uint8_t Colour) {
-    return terminal::RgbOf(display::GetDacEntry(display::PaletteRegisters[Colour]));
+    return display::RgbOf(display::Dac()[display::PaletteRegisters[Colour]]);
   }
   Viewer View;
 };
@@ -107,7 +107,7 @@ TEST_F(RendererTest, OnlyWhatChangedIsSent) {
   // One colour for all of them: it is sent once.
   EXPECT_EQ(Frame.find("38;2;"), Frame.rfind("38;2;"));
   View.Show(Frame);
-  EXPECT_EQ(View.Rgb(View.At(2, 1).fg), 0xCA2828u);
+  EXPECT_EQ(View.Rgb(View.At(2, 1).fg), 0xCB2828u);  // 50 widens to 203, as the rasteriser widens it
 
   // A DAC entry no colour routes to changes nothing shown.
   display::SetDacEntry(40, 63, 63, 63);

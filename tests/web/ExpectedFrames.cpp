@@ -111,10 +111,8 @@ bool WriteFrame(const std::string& Name, const vga::Frame& Frame) {
 
 // The frames the card may show for the console as it stands: one for each
 // phase of the blink and of the cursor that makes a difference. A JSON list of their file names.
-std::string WriteFrames(const std::string& Stem, const display::DacPalette* Dac = nullptr) {
-  display::DacPalette Copy{};
-  vga::TextModeState State = vga::ConsoleTextMode(Copy, 0);
-  if (Dac) State.Dac = Dac;
+std::string WriteFrames(const std::string& Stem) {
+  vga::TextModeState State = vga::ConsoleTextMode(0);
   std::vector<std::unique_ptr<vga::Frame>> Distinct;
   std::string Names = "[";
   for (const bool Blink : {true, false}) {
@@ -173,15 +171,12 @@ void BeforeKeyRead() {
 // A frame the browser test catches on its way: the console as it stands with
 // the DAC as it is now, and the 16 text colours by which the test knows it.
 std::string Caught(const char* Name, int ArmedAtStep) {
-  display::DacPalette Dac{};
-  for (int Index = 0; Index < 256; ++Index)
-    Dac[static_cast<std::size_t>(Index)] = display::GetDacEntry(static_cast<std::uint8_t>(Index));
   std::string Colours = "[";
   for (int Colour = 0; Colour < 16; ++Colour)
     Colours += (Colour == 0 ? "" : ", ") +
-               std::to_string(vga::ColourOf(Dac[display::PaletteRegisters[static_cast<std::size_t>(Colour)]]));
+               std::to_string(vga::ColourOf(display::Dac()[display::PaletteRegisters[static_cast<std::size_t>(Colour)]]));
   return "{\"name\": " + Quoted(Name) + ", \"armedAtStep\": " + std::to_string(ArmedAtStep) +
-         ", \"frames\": " + WriteFrames(Name, &Dac) + ", \"colours\": " + Colours + "]}";
+         ", \"frames\": " + WriteFrames(Name) + ", \"colours\": " + Colours + "]}";
 }
 
 // The teaser fully up, at the wait that holds it; and halfway through the
@@ -243,7 +238,8 @@ int main(int Count, char** Arguments) {
   const fs::path IssueDir = fs::absolute(Arguments[1]);
   Record.OutDir = fs::absolute(Arguments[2]);
   fs::create_directories(Record.OutDir);
-  std::string Manifest = "{\"visits\": [\n";
+  std::string Manifest = "{\"width\": " + std::to_string(vga::FrameWidth) +
+                         ", \"height\": " + std::to_string(vga::FrameHeight) + ",\n\"visits\": [\n";
   for (const Visit& Each : Visits) Manifest += (&Each == Visits ? "" : ",\n") + RunVisit(Each, IssueDir);
   Manifest += "],\n\"caught\": [" + Record.Teaser + ",\n  " + Record.HalfFade + "]}\n";
   if (Record.Teaser.empty()) Fail("the teaser was not caught");

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "core/Text.h"
+#include "display/Dac.h"
+#include "display/Display.h"
 #include "display/terminal/Glyphs.h"
 
 namespace terminal {
@@ -306,7 +308,7 @@ void ListChangedCells(bool BlinkOn) {
   std::array<std::uint32_t, 16> Colour{};
   std::array<std::uint32_t, 16> Rgb{};
   for (std::size_t i = 0; i < 16; ++i) {
-    Rgb[i] = RgbOf(display::GetDacEntry(display::PaletteRegisters[i]));
+    Rgb[i] = display::RgbOf(display::Dac()[display::PaletteRegisters[i]]);
     Colour[i] = TerminalColour(Rgb[i]);
   }
   const bool Blank = display::DisplayBlank();

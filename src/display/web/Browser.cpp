@@ -13,6 +13,7 @@
 #include <array>
 #include <string_view>
 
+#include "display/BlinkClock.h"
 #include "display/Display.h"
 #include "display/Platform.h"
 #include "display/Timeline.h"
@@ -49,7 +50,6 @@ struct Page {
   std::array<char, 2 * KeyNameRoom> KeyNames{};
   vga::PictureInputs Shown;
   bool Drawn = false;  // the canvas shows Shown
-  display::DacPalette DacCopy{};
   // Rasterised as 0xFFRRGGBB, then turned in place into the canvas's RGBA byte order.
   vga::Frame Frame{};
   std::array<char, display::ScreenRows * MirrorRowRoom + 1> Mirror{};
@@ -58,8 +58,8 @@ struct Page {
 Page Browser;
 
 // The page's side.
-EM_JS(void, ShowFrame, (const void* Pixels, const void* Colours), {
-  Module.page.showFrame(HEAPU8.subarray(Pixels, Pixels + 720 * 400 * 4), HEAPU32.subarray(Colours >> 2, (Colours >> 2) + 16));
+EM_JS(void, ShowFrame, (const void* Pixels, int Bytes, const void* Colours), {
+  Module.page.showFrame(HEAPU8.subarray(Pixels, Pixels + Bytes), HEAPU32.subarray(Colours >> 2, (Colours >> 2) + 16));
 });
 EM_JS(void, ShowText, (const char* Text), { Module.page.showText(UTF8ToString(Text)); });
 EM_JS(void, NoteWait, (double Start, double End, int Milliseconds), { Module.page.noteWait(Start, End, Milliseconds); });
@@ -73,20 +73,20 @@ EM_ASYNC_JS(void, StayEnded, (), { await new Promise(() => {}); });
 
 Nanoseconds Now() { return static_cast<Nanoseconds>(emscripten_get_now() * 1e6); }
 
-// When the picture shown next changes by itself (a blink or cursor phase), or vga::NoPhaseChange.
+// When the picture shown next changes by itself (a blink or cursor phase), or display::NoPhaseChange.
 Nanoseconds NextPhaseChange() {
   Nanoseconds Next =
-      vga::NextPhaseChange(Now() - Browser.Epoch, Browser.Shown.Blinking, Browser.Shown.CursorShown);
-  return Next == vga::NoPhaseChange ? Next : Browser.Epoch + Next;
+      display::NextPhaseChange(Now() - Browser.Epoch, Browser.Shown.Blinking, Browser.Shown.CursorShown);
+  return Next == display::NoPhaseChange ? Next : Browser.Epoch + Next;
 }
 
 void Sleep(Nanoseconds Deadline, bool WakeOnKey) {
-  SleepUntil(Deadline == vga::NoPhaseChange ? -1.0 : static_cast<double>(Deadline) / 1e6, WakeOnKey ? 1 : 0);
+  SleepUntil(Deadline == display::NoPhaseChange ? -1.0 : static_cast<double>(Deadline) / 1e6, WakeOnKey ? 1 : 0);
 }
 
 // Draws the screen on the canvas if its picture differs from the one shown.
 void Present() {
-  vga::TextModeState State = vga::ConsoleTextMode(Browser.DacCopy, Now() - Browser.Epoch);
+  vga::TextModeState State = vga::ConsoleTextMode(Now() - Browser.Epoch);
   vga::PictureInputs Next = vga::InputsOf(State);
   if (Browser.Drawn && Next == Browser.Shown) return;
   Browser.Shown = Next;
@@ -95,7 +95,7 @@ void Present() {
   vga::Rasterise(State, Browser.Frame);
   for (std::uint32_t& Pixel : Browser.Frame)
     Pixel = (Pixel & 0xFF00FF00u) | ((Pixel >> 16) & 0xFFu) | ((Pixel & 0xFFu) << 16);
-  ShowFrame(Browser.Frame.data(), Browser.Shown.Colours.data());
+  ShowFrame(Browser.Frame.data(), static_cast<int>(sizeof Browser.Frame), Browser.Shown.Colours.data());
 }
 
 // Hands the page the screen's text, row by row, code page 437 turned into

@@ -17,6 +17,7 @@
 #include <span>
 
 #include "core/Utf8.h"
+#include "display/BlinkClock.h"
 #include "display/Display.h"
 #include "display/KeyCodes.h"
 #include "display/Timeline.h"
@@ -54,7 +55,6 @@ struct WindowState {
   vga::PictureInputs Wanted;
   bool HaveShown = false;     // the texture holds the picture of Shown
   bool Damaged = true;        // the window needs the picture presented again
-  display::DacPalette Dac{};
   vga::Frame Picture{};
   // Keys as the BIOS buffer holds them, oldest first.
   std::array<Key, KeyRoom> Keys{};
@@ -149,8 +149,8 @@ void Present() {
 // point of the monotonic clock; 0 when it never does.
 Nanoseconds NextPictureChange() {
   if (!Win.HaveShown) return 0;
-  Nanoseconds Since = vga::NextPhaseChange(Now() - Win.Epoch, Win.Shown.Blinking, Win.Shown.CursorShown);
-  return Since == vga::NoPhaseChange ? 0 : Win.Epoch + Since;
+  Nanoseconds Since = display::NextPhaseChange(Now() - Win.Epoch, Win.Shown.Blinking, Win.Shown.CursorShown);
+  return Since == display::NoPhaseChange ? 0 : Win.Epoch + Since;
 }
 
 void ToggleFullScreen() {
@@ -526,7 +526,7 @@ constexpr platform::Backend Backend = {
 
 void Show() {
   if (!Win.Started) return;
-  vga::TextModeState State = vga::ConsoleTextMode(Win.Dac, Now() - Win.Epoch);
+  vga::TextModeState State = vga::ConsoleTextMode(Now() - Win.Epoch);
   Win.Wanted = vga::InputsOf(State);
   if (!Win.HaveShown || !(Win.Wanted == Win.Shown)) {
     vga::Rasterise(State, Win.Picture);
