@@ -69,8 +69,6 @@ class Terminal {
   bool WaitForText(std::string_view Text, std::chrono::milliseconds Timeout = std::chrono::milliseconds(5000));
   // Reads until the program has ended; false on timeout.
   bool WaitForExit(std::chrono::milliseconds Timeout = std::chrono::milliseconds(5000));
-  // Waits (without reading) until the program has stopped (SIGSTOP / SIGTSTP).
-  bool WaitForStop(std::chrono::milliseconds Timeout = std::chrono::milliseconds(5000));
 
   // Whether the program has ended (as far as the reads so far have seen).
   bool Exited() const { return Ended; }

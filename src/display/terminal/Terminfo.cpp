@@ -26,8 +26,10 @@ std::int32_t Long(const std::uint8_t* At) {
                                    (static_cast<std::uint32_t>(At[3]) << 24));
 }
 
-// The standard string capabilities that name the keys the program knows, by
-// their place in the compiled entry, and the scan code of each.
+// The standard string capabilities that hold the sequences of the keys the
+// program knows (kdch1, kcud1, kf1, kf10, kf2-kf9, khome, kich1, kcub1, knp,
+// kpp, kcuf1, kcuu1, kend), by their place in the compiled entry, and the key
+// each one sends.
 struct KeyCapability {
   int Index;
   keys::NamedKey Key;
