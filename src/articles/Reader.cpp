@@ -118,8 +118,8 @@ void ReadBody() {
   // without scrolling keeps its own count as the limit instead of 1, so the one
   // such text the keys scroll (LastBodyRow lines, see LineTotal) can move its
   // last line up to the window's first row, the store's blank lines below it.
-  State.MaxTop = State.LineCount > LastBodyRow ? static_cast<std::int16_t>(State.LineCount - LastBodyRow + 1)
-                                               : State.LineCount;
+  State.MaxTop =
+      State.LineCount > LastBodyRow ? static_cast<std::int16_t>(State.LineCount - LastBodyRow + 1) : State.LineCount;
   std::array<char, LineWidth> Line;
   if (Empty) {
     State.LineStore[0] = std::string_view();
@@ -180,10 +180,12 @@ void GoEnd() { MoveTo(State.LineTotal); }
 void BrowseArticle() {
   // An extended key arrives as 0, which matches nothing, then its scan code;
   // the letters sharing a scan code act as that key.
+  // clang-format off
   static constexpr keys::KeyAction Actions[] = {
       {keys::KeyDown, LineDown}, {keys::KeyUp, LineUp}, {keys::KeyPgDn, PageDown}, {keys::KeyPgUp, PageUp},
       {keys::KeyHome, GoHome},   {keys::KeyEnd, GoEnd}, {keys::KeyF1, flow::ShowReaderHelp},
   };
+  // clang-format on
   for (;;) {
     std::uint8_t Code = display::GetKey();
     if (Code >= 'a' && Code <= 'z') Code = static_cast<std::uint8_t>(Code - 'a' + 'A');

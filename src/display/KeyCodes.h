@@ -25,11 +25,13 @@ constexpr std::uint8_t ScanEscape = 1, ScanBackspace = 14, ScanTab = 15, ScanEnt
 constexpr std::uint8_t ModShift = 1, ModAlt = 2, ModCtrl = 4;
 
 // The keys that are not characters.
+// clang-format off
 enum class NamedKey : std::uint8_t {
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Home, Up, PgUp, Left, Centre, Right, End, Down, PgDn, Insert, Delete,
   Enter, KeypadEnter, Escape, Backspace, Tab,
 };
+// clang-format on
 
 // What the keyboard service gives for Key with Modifiers; nothing when it
 // drops the combination.

@@ -29,7 +29,8 @@ inline bool Shows(int Resource) {
 // True when DAC entries 0-127 are all black.
 inline bool PaletteBlack() {
   const display::DacPalette& Dac = display::Dac();
-  return std::all_of(Dac.begin(), Dac.begin() + 128, [](display::PaletteEntry Entry) { return Entry == display::PaletteEntry{}; });
+  return std::all_of(Dac.begin(), Dac.begin() + 128,
+                     [](display::PaletteEntry Entry) { return Entry == display::PaletteEntry{}; });
 }
 
 // True when DAC entries 0-127 are all as captured.

@@ -20,8 +20,8 @@ TEST_F(Pages, EachPageClosesBackToExactlyTheSavedScreen) {
     bool Reset;
     bool FadeInFirst;
   };
-  const platform::Key Up{0, keys::KeyUp}, PgDn{0, keys::KeyPgDn}, F1{0, keys::KeyF1}, Escape{27, 0},
-      Enter{13, 0};
+  const platform::Key Up{0, keys::KeyUp}, PgDn{0, keys::KeyPgDn}, F1{0, keys::KeyF1}, Escape{27, 0}, Enter{13, 0};
+  // clang-format off
   const Case Cases[] = {
       {"main menu help", flow::ShowMainMenuHelp, resources::MainMenuHelp, display::MenuScreenSave,
        {Up, PgDn, F1, Escape, Enter}, true, false},
@@ -34,6 +34,7 @@ TEST_F(Pages, EachPageClosesBackToExactlyTheSavedScreen) {
       {"reader help, Escape", flow::ShowReaderHelp, resources::ReaderHelp, display::ReaderScreenSave,
        {PgDn, Escape}, true, true},
   };
+  // clang-format on
   StartConsole();
   for (const Case& Each : Cases) {
     headless::Reset();
@@ -95,7 +96,8 @@ TEST_F(Pages, APageWhoseScreenCannotBeLoadedStillCloses) {
   const display::ScreenImage Before = Snapshot();
   display::SetColors(7, 0);
   bool BlankPage = true;
-  headless::OnKeyRead([&] { BlankPage = BlankPage && headless::CharAt(1, 1) == ' ' && headless::CharAt(80, 25) == ' '; });
+  headless::OnKeyRead(
+      [&] { BlankPage = BlankPage && headless::CharAt(1, 1) == ' ' && headless::CharAt(80, 25) == ' '; });
   headless::PushKey('z');
   headless::PushKey(keys::KeyEnter);
   flow::ShowMemberList();

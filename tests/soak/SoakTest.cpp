@@ -122,12 +122,12 @@ constexpr platform::Key Up = Extended(keys::KeyUp), Down = Extended(keys::KeyDow
 // Escape and Enter close them, and a good share of every place's keys are
 // codes the program does not know. Ctrl-Break ({0, 0}) is never made.
 const std::vector<Choice> TitleKeys = {
-    {Choice::Fixed, 4, Enter}, {Choice::AnyCharacter, 60}, {Choice::AnyExtended, 30},
+    {Choice::Fixed, 4, Enter},    {Choice::AnyCharacter, 60},    {Choice::AnyExtended, 30},
     {Choice::Fixed, 3, Typed(8)}, {Choice::Fixed, 3, Typed(27)}, {Choice::Fixed, 3, Typed(4)},
     {Choice::Fixed, 3, Typed(6)},
 };
 const std::vector<Choice> MenuKeys = {
-    {Choice::Fixed, 8, Up},        {Choice::Fixed, 8, Down},       {Choice::Fixed, 3, Typed('H')},
+    {Choice::Fixed, 8, Up},         {Choice::Fixed, 8, Down},       {Choice::Fixed, 3, Typed('H')},
     {Choice::Fixed, 3, Typed('P')}, {Choice::Fixed, 4, Enter},      {Choice::Fixed, 3, F1},
     {Choice::Fixed, 2, Typed(';')}, {Choice::Fixed, 4, Typed('e')}, {Choice::Fixed, 9, Typed('a')},
     {Choice::Fixed, 2, Typed('m')}, {Choice::Fixed, 2, Typed('i')}, {Choice::AnyCharacter, 20},
@@ -148,9 +148,11 @@ const std::vector<Choice> ReaderKeys = {
     {Choice::Fixed, 2, F1},         {Choice::Fixed, 1, Typed(';')}, {Choice::Fixed, 3, Escape},
     {Choice::Fixed, 2, Enter},      {Choice::AnyCharacter, 20},     {Choice::AnyExtended, 10},
 };
+// clang-format off
 const std::vector<Choice> PageKeys = {
     {Choice::Fixed, 12, Enter}, {Choice::Fixed, 8, Escape}, {Choice::AnyCharacter, 50}, {Choice::AnyExtended, 30},
 };
+// clang-format on
 
 class KeyRun {
  public:
@@ -166,8 +168,7 @@ class KeyRun {
   // Checks the program as one key read finds it, then gives it the next key.
   void KeyRead() {
     const std::size_t Allocated = allocations::Count() - CountAfterLastKey;
-    if (KeysSent > 0 && Allocated != 0)
-      Fail(std::to_string(Allocated) + " heap allocations since the key before");
+    if (KeysSent > 0 && Allocated != 0) Fail(std::to_string(Allocated) + " heap allocations since the key before");
     Here = Where::Unknown;
     const Where Place = Locate();
     Here = Place;
@@ -195,8 +196,8 @@ class KeyRun {
   Where Locate() {
     if (!PastTitle) return Where::Title;
     const display::ScreenImage& Screen = display::ScreenMemory();
-    for (int Number : {resources::MainMenuHelp, resources::ArticleListHelp, resources::MemberList,
-                       resources::ReaderHelp}) {
+    for (int Number :
+         {resources::MainMenuHelp, resources::ArticleListHelp, resources::MemberList, resources::ReaderHelp}) {
       if (Screen != Art[static_cast<std::size_t>(Number)]) continue;
       PagesShown.insert(Number);
       PageNumber = Number;
@@ -243,6 +244,7 @@ class KeyRun {
     // space's foreground: the counter's trailing cell keeps the colour of a
     // longer number drawn before.)
     std::string State;
+    // clang-format off
     switch (Place) {
       case Where::Menu: State = "menu " + std::to_string(flow::MenuChoice()); break;
       case Where::List:
@@ -252,6 +254,7 @@ class KeyRun {
       case Where::Title: break;
       default: State = "page " + std::to_string(PageNumber); break;
     }
+    // clang-format on
     if (!State.empty()) {
       auto [Kept, First] = Seen.try_emplace(State, display::ScreenMemory());
       if (!First && !LooksTheSame(Kept->second, display::ScreenMemory()))
@@ -293,12 +296,14 @@ class KeyRun {
   platform::Key NextKey(Where Place) {
     platform::Key Key;
     if (KeysSent >= KeysToSend) {
+      // clang-format off
       switch (Place) {
         case Where::Title:
         case Where::Page: Key = Enter; break;
         case Where::Menu: Key = Random() % 2 == 0 ? Typed('q') : Escape; break;
         default: Key = Escape; break;
       }
+      // clang-format on
     } else {
       do {
         Key = Draw(Place == Where::Title    ? TitleKeys
@@ -326,10 +331,12 @@ class KeyRun {
     for (const Choice& Each : Choices) {
       if ((Roll -= Each.Weight) >= 0) continue;
       switch (Each.Make) {
-        case Choice::Fixed: return Each.Value;
+        case Choice::Fixed:
+          return Each.Value;
         case Choice::AnyCharacter:
           return {static_cast<std::uint8_t>(1 + Random() % 255), static_cast<std::uint8_t>(Random() % 256)};
-        case Choice::AnyExtended: return Extended(static_cast<std::uint8_t>(1 + Random() % 255));
+        case Choice::AnyExtended:
+          return Extended(static_cast<std::uint8_t>(1 + Random() % 255));
       }
     }
     return Enter;
@@ -363,8 +370,7 @@ std::uint64_t SeedOfRun() {
 }
 
 int KeysOfRun() {
-  if (const char* Given = std::getenv("LANTERN_SOAK_KEYS"); Given != nullptr && *Given != '\0')
-    return std::atoi(Given);
+  if (const char* Given = std::getenv("LANTERN_SOAK_KEYS"); Given != nullptr && *Given != '\0') return std::atoi(Given);
   return DefaultKeys;
 }
 
@@ -410,11 +416,11 @@ TEST(Soak, RandomKeysThroughAWholeRun) {
   EXPECT_EQ(Soak.PagesShown.size(), 4u);
   EXPECT_TRUE(Soak.TextsRead.count(std::string(issue::EditorialEntry.FileName)));
   EXPECT_GE(Soak.TextsRead.size(), 2u);
-  std::printf("soak: %.2f s, %d readings of %zu texts; key reads: title %d, menu %d, list %d, reader %d, "
-              "pages %d, reader help %d\n",
-              Seconds, Soak.Readings, Soak.TextsRead.size(), Soak.Visits[Where::Title], Soak.Visits[Where::Menu],
-              Soak.Visits[Where::List], Soak.Visits[Where::Reader], Soak.Visits[Where::Page],
-              Soak.Visits[Where::ReaderHelp]);
+  std::printf(
+      "soak: %.2f s, %d readings of %zu texts; key reads: title %d, menu %d, list %d, reader %d, "
+      "pages %d, reader help %d\n",
+      Seconds, Soak.Readings, Soak.TextsRead.size(), Soak.Visits[Where::Title], Soak.Visits[Where::Menu],
+      Soak.Visits[Where::List], Soak.Visits[Where::Reader], Soak.Visits[Where::Page], Soak.Visits[Where::ReaderHelp]);
 }
 
 }  // namespace

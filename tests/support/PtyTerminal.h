@@ -18,10 +18,10 @@ struct VTermScreen;
 namespace pty {
 
 struct Options {
-  std::string Program;                    // path of the program to run
-  std::vector<std::string> Args;          // arguments after the program name
-  std::vector<std::string> Env;           // NAME=VALUE set (or NAME= to clear) over the test's own
-  std::string WorkingDirectory;           // empty: the test's own
+  std::string Program;            // path of the program to run
+  std::vector<std::string> Args;  // arguments after the program name
+  std::vector<std::string> Env;   // NAME=VALUE set (or NAME= to clear) over the test's own
+  std::string WorkingDirectory;   // empty: the test's own
   int Columns = 80;
   int Rows = 25;
 };
@@ -121,7 +121,7 @@ class Terminal {
   int Scrolled = 0;
   std::string Received;
   std::string Unfed;  // the start of a UTF-8 sequence whose end has not come yet
-  std::string Tail;  // the last bytes, for DECAWM split across reads
+  std::string Tail;   // the last bytes, for DECAWM split across reads
   std::chrono::steady_clock::time_point LastOutput;
   friend struct Callbacks;
 };

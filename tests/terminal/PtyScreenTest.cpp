@@ -32,7 +32,8 @@ std::string Difference(const pty::Terminal& Term, const probe::State& State) {
       if (Glyph != 0 && Glyph != ' ' && Glyph != 0xFF && !(Cell.Foreground == ShownRgb(State, Attribute & 15))) {
         return "foreground" + At(Column, Row);
       }
-      if (Glyph != 0xDB && !(Cell.Background == ShownRgb(State, (Attribute >> 4) & 7))) return "background" + At(Column, Row);
+      if (Glyph != 0xDB && !(Cell.Background == ShownRgb(State, (Attribute >> 4) & 7)))
+        return "background" + At(Column, Row);
     }
   }
   if (Term.CursorVisible() != State.CursorShown) return "cursor visibility";

@@ -68,7 +68,8 @@ class RendererTest : public testing::Test {
 };
 
 TEST_F(RendererTest, EveryCellShowsItsGlyphAndDacColours) {
-  for (int i = 0; i < 2000; ++i) Put(i % 80 + 1, i / 80 + 1, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 7 % 128));
+  for (int i = 0; i < 2000; ++i)
+    Put(i % 80 + 1, i / 80 + 1, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 7 % 128));
   View.Show(ComposeFrame(true));
   // Mid-fade: every entry at an odd intermediate value.
   for (int i = 0; i < 64; ++i) {
@@ -175,8 +176,8 @@ TEST_F(RendererTest, FramesAllocateNothing) {
   for (int Step = 0; Step < 64; ++Step) {
     for (int i = 0; i < 64; ++i) {
       display::PaletteEntry Entry = display::GetDacEntry(static_cast<std::uint8_t>(i));
-      display::SetDacEntry(static_cast<std::uint8_t>(i), Entry.Red > 0 ? Entry.Red - 1 : 0, Entry.Green > 0 ? Entry.Green - 1 : 0,
-                           Entry.Blue > 0 ? Entry.Blue - 1 : 0);
+      display::SetDacEntry(static_cast<std::uint8_t>(i), Entry.Red > 0 ? Entry.Red - 1 : 0,
+                           Entry.Green > 0 ? Entry.Green - 1 : 0, Entry.Blue > 0 ? Entry.Blue - 1 : 0);
     }
     ComposeFrame(Step % 2 == 0);
   }

@@ -187,7 +187,8 @@ TEST_F(Rasteriser, TheNinthColumnRepeatsTheEighthOnlyForLineDrawingCharacters) {
   for (int Cell = 0; Cell < 256; ++Cell) {
     const bool Repeats = Cell >= 0xC0 && Cell <= 0xDF;
     for (int Line = 0; Line < vga::CellHeight; ++Line) {
-      const std::size_t Eighth = vga::DotIndex(Cell % display::ScreenColumns + 1, Cell / display::ScreenColumns + 1, Line, 7);
+      const std::size_t Eighth =
+          vga::DotIndex(Cell % display::ScreenColumns + 1, Cell / display::ScreenColumns + 1, Line, 7);
       const std::uint32_t Expected = Repeats ? (*Actual)[Eighth] : Background;
       ASSERT_EQ((*Actual)[Eighth + 1], Expected) << "character " << Cell << ", line " << Line;
     }

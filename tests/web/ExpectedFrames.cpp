@@ -37,12 +37,12 @@ constexpr platform::Key Break = {0, 0};
 // The whole road: the title's line input with Backspace, the menu keys, its
 // help, the articles list, one reading with PgDn, back out with Escape, and q.
 constexpr VisitKey Reading[] = {
-    {"a", false, {'a', 0}},         {"b", false, {'b', 0}},        {"Backspace", false, {8, 14}},
-    {"Enter", false, {13, 28}},     {"ArrowDown", false, {0, 80}}, {"ArrowDown", false, {0, 80}},
-    {"ArrowUp", false, {0, 72}},    {"F1", false, {0, 59}},        {"Enter", false, {13, 28}},
-    {"a", false, {'a', 0}},         {"ArrowDown", false, {0, 80}}, {"Enter", false, {13, 28}},
-    {"PageDown", false, {0, 81}},   {"PageDown", false, {0, 81}},  {"Escape", false, {27, 1}},
-    {"Escape", false, {27, 1}},     {"q", false, {'q', 0}},
+    {"a", false, {'a', 0}},       {"b", false, {'b', 0}},        {"Backspace", false, {8, 14}},
+    {"Enter", false, {13, 28}},   {"ArrowDown", false, {0, 80}}, {"ArrowDown", false, {0, 80}},
+    {"ArrowUp", false, {0, 72}},  {"F1", false, {0, 59}},        {"Enter", false, {13, 28}},
+    {"a", false, {'a', 0}},       {"ArrowDown", false, {0, 80}}, {"Enter", false, {13, 28}},
+    {"PageDown", false, {0, 81}}, {"PageDown", false, {0, 81}},  {"Escape", false, {27, 1}},
+    {"Escape", false, {27, 1}},   {"q", false, {'q', 0}},
 };
 // The key whose screen change holds the fade caught halfway: 'a' on the menu.
 constexpr std::size_t HalfFadeStep = 9;
@@ -67,10 +67,10 @@ struct Recorder {
   fs::path OutDir;
   const Visit* Current = nullptr;
   std::size_t NextKey = 0;
-  std::string Json;       // the current visit's steps
+  std::string Json;  // the current visit's steps
   bool CountingWaits = false;
   int WaitsSeen = 0;
-  std::string Teaser;     // the manifest's entries for the frames caught on the way
+  std::string Teaser;  // the manifest's entries for the frames caught on the way
   std::string HalfFade;
   bool Failed = false;
 };
@@ -102,8 +102,8 @@ bool WriteFrame(const std::string& Name, const vga::Frame& Frame) {
   }
   const std::string Path = (Record.OutDir / Name).string();
   gzFile File = gzopen(Path.c_str(), "wb9");
-  bool Ok = File != nullptr && gzwrite(File, Bytes.data(), static_cast<unsigned>(Bytes.size())) ==
-                                   static_cast<int>(Bytes.size());
+  bool Ok = File != nullptr &&
+            gzwrite(File, Bytes.data(), static_cast<unsigned>(Bytes.size())) == static_cast<int>(Bytes.size());
   if (File != nullptr && gzclose(File) != Z_OK) Ok = false;
   if (!Ok) Fail("cannot write " + Path);
   return Ok;
@@ -173,8 +173,9 @@ void BeforeKeyRead() {
 std::string Caught(const char* Name, int ArmedAtStep) {
   std::string Colours = "[";
   for (int Colour = 0; Colour < 16; ++Colour)
-    Colours += (Colour == 0 ? "" : ", ") +
-               std::to_string(vga::ColourOf(display::Dac()[display::PaletteRegisters[static_cast<std::size_t>(Colour)]]));
+    Colours +=
+        (Colour == 0 ? "" : ", ") +
+        std::to_string(vga::ColourOf(display::Dac()[display::PaletteRegisters[static_cast<std::size_t>(Colour)]]));
   return "{\"name\": " + Quoted(Name) + ", \"armedAtStep\": " + std::to_string(ArmedAtStep) +
          ", \"frames\": " + WriteFrames(Name) + ", \"colours\": " + Colours + "]}";
 }
@@ -209,7 +210,8 @@ std::string RunVisit(const Visit& Each, const fs::path& IssueDir) {
   Record.Json.clear();
   headless::Reset();
   headless::SetProgramPath((IssueDir / "lantern").string());
-  for (std::size_t Key = 0; Key < Each.Count; ++Key) headless::PushKey(Each.Keys[Key].Bios.Char, Each.Keys[Key].Bios.Scan);
+  for (std::size_t Key = 0; Key < Each.Count; ++Key)
+    headless::PushKey(Each.Keys[Key].Bios.Char, Each.Keys[Key].Bios.Scan);
   headless::OnKeyRead(BeforeKeyRead);
   headless::OnWait(BeforeWait);
   int ExitCode = -1;

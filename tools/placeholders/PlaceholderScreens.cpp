@@ -161,8 +161,7 @@ int main(int argc, char** argv) {
                 "Esc          back to the menu"},
                "Enter: back"),
       HelpPage("reader help",
-               {"Up, Down     one line", "PgUp, PgDn   one page", "Home, End    top, bottom",
-                "Enter, Esc   back"},
+               {"Up, Down     one line", "PgUp, PgDn   one page", "Home, End    top, bottom", "Enter, Esc   back"},
                "Enter or Esc: back"),
       MemberList(),
   };

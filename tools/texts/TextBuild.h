@@ -19,9 +19,9 @@ constexpr int MaxBodyLines = 499;
 const issue::CatalogueEntry* FindEntry(std::string_view FileName);
 
 struct BuildResult {
-  std::string Output;                 // the article file, empty when Errors is not
-  int BodyLines = 0;                  // the line count written into Output
-  std::vector<std::string> Errors;    // "SourceName:line: message", in source order
+  std::string Output;               // the article file, empty when Errors is not
+  int BodyLines = 0;                // the line count written into Output
+  std::vector<std::string> Errors;  // "SourceName:line: message", in source order
 };
 
 // Builds the article file for Entry from the UTF-8 Source; SourceName prefixes each error.

@@ -88,9 +88,11 @@ void PutNumber(unsigned Value) {
 constexpr int DigitCount(int Value) { return Value >= 100 ? 3 : Value >= 10 ? 2 : 1; }
 
 // The VGA's own text colours in SGR order, the reference for 16-colour terminals.
+// clang-format off
 constexpr std::array<std::uint32_t, 16> AnsiColours = {
     0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
     0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+// clang-format on
 
 int Distance(std::uint32_t A, std::uint32_t B) {
   int Red = static_cast<int>((A >> 16) & 0xFF) - static_cast<int>((B >> 16) & 0xFF);
@@ -350,8 +352,11 @@ void ListChangedCells(bool BlinkOn) {
                    (Want.NeedFg && Now.Fg != Want.Fg) || (Want.NeedBg && Now.Bg != Want.Bg);
     State.Done[Cell] = !Differs;
     if (Differs) {
-      State.Pending[State.PendingCount++] = {Want.Fg, Want.Bg, !Mono && Want.NeedFg ? ~0u : 0u,
-                                             !Mono && Want.NeedBg ? ~0u : 0u, static_cast<std::uint16_t>(Index),
+      State.Pending[State.PendingCount++] = {Want.Fg,
+                                             Want.Bg,
+                                             !Mono && Want.NeedFg ? ~0u : 0u,
+                                             !Mono && Want.NeedBg ? ~0u : 0u,
+                                             static_cast<std::uint16_t>(Index),
                                              Want.Reverse};
     }
   }
@@ -410,7 +415,9 @@ std::uint8_t Nearest256(std::uint32_t Rgb) {
   auto Level = [&](int Value) {
     int Best = 0;
     for (int i = 1; i < 6; ++i) {
-      if (std::abs(Levels[static_cast<std::size_t>(i)] - Value) < std::abs(Levels[static_cast<std::size_t>(Best)] - Value)) Best = i;
+      if (std::abs(Levels[static_cast<std::size_t>(i)] - Value) <
+          std::abs(Levels[static_cast<std::size_t>(Best)] - Value))
+        Best = i;
     }
     return Best;
   };

@@ -35,11 +35,11 @@ struct KeyCapability {
   keys::NamedKey Key;
 };
 constexpr KeyCapability KeyCapabilities[] = {
-    {59, keys::NamedKey::Delete}, {61, keys::NamedKey::Down}, {66, keys::NamedKey::F1},   {67, keys::NamedKey::F10},
-    {68, keys::NamedKey::F2},     {69, keys::NamedKey::F3},   {70, keys::NamedKey::F4},   {71, keys::NamedKey::F5},
-    {72, keys::NamedKey::F6},     {73, keys::NamedKey::F7},   {74, keys::NamedKey::F8},   {75, keys::NamedKey::F9},
+    {59, keys::NamedKey::Delete}, {61, keys::NamedKey::Down},   {66, keys::NamedKey::F1},   {67, keys::NamedKey::F10},
+    {68, keys::NamedKey::F2},     {69, keys::NamedKey::F3},     {70, keys::NamedKey::F4},   {71, keys::NamedKey::F5},
+    {72, keys::NamedKey::F6},     {73, keys::NamedKey::F7},     {74, keys::NamedKey::F8},   {75, keys::NamedKey::F9},
     {76, keys::NamedKey::Home},   {77, keys::NamedKey::Insert}, {79, keys::NamedKey::Left}, {81, keys::NamedKey::PgDn},
-    {82, keys::NamedKey::PgUp},   {83, keys::NamedKey::Right}, {87, keys::NamedKey::Up},   {164, keys::NamedKey::End},
+    {82, keys::NamedKey::PgUp},   {83, keys::NamedKey::Right},  {87, keys::NamedKey::Up},   {164, keys::NamedKey::End},
 };
 constexpr int MaxColoursIndex = 13;
 
