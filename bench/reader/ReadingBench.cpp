@@ -139,7 +139,9 @@ int main(int Count, char** Arguments) {
   std::fprintf(stderr, "longest text: %.*s, %d lines\n", static_cast<int>(State.Longest.FileName.size()),
                State.Longest.FileName.data(), State.LongestLines);
 
-  benchmark::RegisterBenchmark("EnterToFirstWindow", EnterToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("EnterToFirstWindow", EnterToFirstWindow)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("PresenceCheck", PresenceCheck)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("CopyArchive", CopyArchive)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("RunExtractor", RunExtractor)->Unit(benchmark::kMillisecond);

@@ -6,16 +6,16 @@
 #include <array>
 #include <cstdint>
 
+#include "display/Dac.h"
 #include "display/Display.h"
 
 namespace art {
 
 inline void LoadVgaPalette() {
+  const display::DacPalette PowerOn = display::PowerOnDac();
   for (int i = 0; i < 64; ++i) {
-    auto Channel = [i](int Primary, int Secondary) {
-      return static_cast<std::uint8_t>(((i >> Primary) & 1) * 42 + ((i >> Secondary) & 1) * 21);
-    };
-    display::SetDacEntry(static_cast<std::uint8_t>(i), Channel(2, 5), Channel(1, 4), Channel(0, 3));
+    const display::PaletteEntry Entry = PowerOn[static_cast<std::size_t>(i)];
+    display::SetDacEntry(static_cast<std::uint8_t>(i), Entry.Red, Entry.Green, Entry.Blue);
   }
 }
 

@@ -124,7 +124,8 @@ int main(int Count, char** Arguments) {
   kill(Spinner, SIGKILL);
   waitpid(Spinner, nullptr, 0);
   Usage Still = IdleUsage("keys", 5);
-  std::printf("%-28s %.3f ms CPU, %ld wake-ups in 5 s\n", "key wait, nothing blinks", Still.CpuMilliseconds, Still.WakeUps);
+  std::printf("%-28s %.3f ms CPU, %ld wake-ups in 5 s\n", "key wait, nothing blinks", Still.CpuMilliseconds,
+              Still.WakeUps);
   Usage Blinking = IdleUsage("blink", 5);
   std::printf("%-28s %.3f ms CPU, %ld wake-ups in 5 s\n", "key wait, cells blink", Blinking.CpuMilliseconds,
               Blinking.WakeUps);

@@ -31,8 +31,10 @@ void LoadImage(const std::string& Path) {
 // glyphs in UTF-8 and one cursor position per row.
 double FloorBytes() {
   double Bytes = 0;
-  for (int i = 0; i < 2000; ++i) Bytes += terminal::Utf8Of(display::ScreenMemory()[static_cast<std::size_t>(i * 2)]).Length;
-  for (int Row = 1; Row <= 25; ++Row) Bytes += static_cast<double>(std::string("\x1b[" + std::to_string(Row) + "H").size());
+  for (int i = 0; i < 2000; ++i)
+    Bytes += terminal::Utf8Of(display::ScreenMemory()[static_cast<std::size_t>(i * 2)]).Length;
+  for (int Row = 1; Row <= 25; ++Row)
+    Bytes += static_cast<double>(std::string("\x1b[" + std::to_string(Row) + "H").size());
   return Bytes;
 }
 

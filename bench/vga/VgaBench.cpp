@@ -6,21 +6,11 @@
 #include <fstream>
 #include <memory>
 
+#include "display/Dac.h"
 #include "display/Display.h"
 #include "display/vga/Vga.h"
 
 namespace {
-
-display::DacPalette StandardDac() {
-  display::DacPalette Dac{};
-  for (int i = 0; i < 64; ++i) {
-    auto Channel = [i](int Primary, int Secondary) {
-      return static_cast<std::uint8_t>(((i >> Primary) & 1) * 42 + ((i >> Secondary) & 1) * 21);
-    };
-    Dac[static_cast<std::size_t>(i)] = {Channel(2, 5), Channel(1, 4), Channel(0, 3)};
-  }
-  return Dac;
-}
 
 display::ScreenImage MenuScreen() {
   display::ScreenImage Screen{};
@@ -41,7 +31,7 @@ display::ScreenImage EveryCharacter() {
 
 void Run(benchmark::State& Bench, const display::ScreenImage& Screen, bool Fading, bool Cursor) {
   const auto Out = std::make_unique<vga::Frame>();
-  display::DacPalette Dac = StandardDac();
+  display::DacPalette Dac = display::PowerOnDac();
   const display::DacPalette Full = Dac;
   vga::TextModeState State;
   State.Screen = &Screen;

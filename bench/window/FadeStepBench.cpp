@@ -20,6 +20,7 @@
 #include <fstream>
 
 #include "display/Display.h"
+#include "display/vga/Vga.h"
 #include "display/window/Window.h"
 #include "display/headless/Headless.h"
 
@@ -45,7 +46,7 @@ void FadeStep(benchmark::State& State) {
   OpenWindow();
   const int Scale = static_cast<int>(State.range(0));
   SDL_Window* Window = SDL_GetWindowFromID(1);
-  SDL_SetWindowSize(Window, 720 * Scale, 400 * Scale);
+  SDL_SetWindowSize(Window, vga::FrameWidth * Scale, vga::FrameHeight * Scale);
   window::Backend.DiscardKeys();  // takes the resize
   window::Show();
   int Width = 0, Height = 0;
@@ -76,7 +77,7 @@ BENCHMARK(FadeStep)->Arg(1)->Arg(2)->Arg(3)->MeasureProcessCPUTime()->Unit(bench
 // however long the drawing takes.
 void WholeFade(benchmark::State& State) {
   OpenWindow();
-  SDL_SetWindowSize(SDL_GetWindowFromID(1), 720, 400);
+  SDL_SetWindowSize(SDL_GetWindowFromID(1), vga::FrameWidth, vga::FrameHeight);
   window::Backend.DiscardKeys();
   const display::DacPalette& Saved = display::SavedPalette();
   for (auto _ : State) {

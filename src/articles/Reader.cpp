@@ -22,6 +22,9 @@ constexpr int LineWidth = 79;
 constexpr std::int16_t MostLines = StoreLines - 1;
 constexpr int WindowRows = 15;
 constexpr int WindowTopRow = 7;
+// Scrolled to the bottom, the window shows the last body line on this row and
+// the free line after the body on the row below it.
+constexpr int LastBodyRow = WindowRows - 1;
 
 struct ReaderState {
   sys::FixedString<255> HeaderLine;
@@ -111,7 +114,12 @@ void ReadBody() {
   if (Count > MostLines) Count = MostLines;
   bool Empty = Count < 1;
   State.LineCount = Empty ? std::int16_t{1} : Count;
-  State.MaxTop = State.LineCount > 14 ? static_cast<std::int16_t>(State.LineCount - 13) : State.LineCount;
+  // The top line that puts the last body line on LastBodyRow. A text that fits
+  // without scrolling keeps its own count as the limit instead of 1, so the one
+  // such text the keys scroll (LastBodyRow lines, see LineTotal) can move its
+  // last line up to the window's first row, the store's blank lines below it.
+  State.MaxTop =
+      State.LineCount > LastBodyRow ? static_cast<std::int16_t>(State.LineCount - LastBodyRow + 1) : State.LineCount;
   std::array<char, LineWidth> Line;
   if (Empty) {
     State.LineStore[0] = std::string_view();
@@ -120,6 +128,10 @@ void ReadBody() {
       State.LineStore[static_cast<std::size_t>(Number - 1)] = std::string_view(Line.data(), ReadArticleLine(Line));
     }
   }
+  // The line just below the window when it is scrolled to the bottom
+  // (MaxTop + WindowRows): the counter reads TopLine + WindowRows of LineTotal,
+  // so the two figures meet at the bottom. The keys scroll only when it is more
+  // than the window's rows, that is from a body of LastBodyRow lines up.
   State.LineTotal = static_cast<std::int16_t>(State.LineCount + 2);
 }
 
@@ -168,10 +180,12 @@ void GoEnd() { MoveTo(State.LineTotal); }
 void BrowseArticle() {
   // An extended key arrives as 0, which matches nothing, then its scan code;
   // the letters sharing a scan code act as that key.
+  // clang-format off
   static constexpr keys::KeyAction Actions[] = {
       {keys::KeyDown, LineDown}, {keys::KeyUp, LineUp}, {keys::KeyPgDn, PageDown}, {keys::KeyPgUp, PageUp},
       {keys::KeyHome, GoHome},   {keys::KeyEnd, GoEnd}, {keys::KeyF1, flow::ShowReaderHelp},
   };
+  // clang-format on
   for (;;) {
     std::uint8_t Code = display::GetKey();
     if (Code >= 'a' && Code <= 'z') Code = static_cast<std::uint8_t>(Code - 'a' + 'A');

@@ -18,7 +18,8 @@ constexpr std::array<Reverse, ReverseSize> ReverseTable = [] {
   std::array<Reverse, ReverseSize> Table{};
   std::size_t Count = 0;
   for (int Byte = 1; Byte < 256; ++Byte)
-    if (Byte < 0x20 || Byte > 0x7E) Table[Count++] = {CodePage437[static_cast<std::size_t>(Byte)], static_cast<std::uint8_t>(Byte)};
+    if (Byte < 0x20 || Byte > 0x7E)
+      Table[Count++] = {CodePage437[static_cast<std::size_t>(Byte)], static_cast<std::uint8_t>(Byte)};
   std::sort(Table.begin(), Table.end(), [](const Reverse& A, const Reverse& B) { return A.Code < B.Code; });
   return Table;
 }();

@@ -37,11 +37,11 @@ constexpr Utf8Character DecodeUtf8(std::span<const std::uint8_t> Bytes) {
     Length = 2, Code = Lead & 0x1F;
   } else if (Lead >= 0xE0 && Lead <= 0xEF) {
     Length = 3, Code = Lead & 0x0F;
-    if (Lead == 0xE0) Low = 0xA0;  // below: overlong
+    if (Lead == 0xE0) Low = 0xA0;   // below: overlong
     if (Lead == 0xED) High = 0x9F;  // above: surrogates
   } else if (Lead >= 0xF0 && Lead <= 0xF4) {
     Length = 4, Code = Lead & 0x07;
-    if (Lead == 0xF0) Low = 0x90;  // below: overlong
+    if (Lead == 0xF0) Low = 0x90;   // below: overlong
     if (Lead == 0xF4) High = 0x8F;  // above: past U+10FFFF
   } else {
     return {Utf8Result::Invalid, 1, 0};  // a continuation byte, or a lead no character has

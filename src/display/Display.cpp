@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Text.h"
+#include "display/Dac.h"
 #include "display/KeyCodes.h"
 #include "display/Platform.h"
 
@@ -30,19 +31,6 @@ struct Console {
 
 Console Vga;
 volatile std::sig_atomic_t BreakFlag = 0;
-
-// The 64 EGA colours a VGA loads in colour text mode: bits 0-2 are the primary
-// blue, green and red (42 each), bits 3-5 the secondary ones (21 each).
-DacPalette PowerOnDac() {
-  DacPalette Dac{};
-  for (int i = 0; i < 64; ++i) {
-    auto Channel = [i](int Primary, int Secondary) {
-      return static_cast<std::uint8_t>(((i >> Primary) & 1) * 42 + ((i >> Secondary) & 1) * 21);
-    };
-    Dac[i] = {Channel(2, 5), Channel(1, 4), Channel(0, 3)};
-  }
-  return Dac;
-}
 
 std::uint8_t* Cell(int Column, int Row) {
   return &Vga.Screen[core::CellOffset(Column, Row)];
@@ -271,10 +259,9 @@ void SetDacEntry(std::uint8_t Index, std::uint8_t Red, std::uint8_t Green, std::
 }
 
 PaletteEntry GetDacEntry(std::uint8_t Index) { return Vga.Dac[Index]; }
+const DacPalette& Dac() { return Vga.Dac; }
 
-void CapturePalette() {
-  for (int i = 0; i < 256; ++i) Vga.Saved[static_cast<std::size_t>(i)] = GetDacEntry(static_cast<std::uint8_t>(i));
-}
+void CapturePalette() { Vga.Saved = Vga.Dac; }
 
 const DacPalette& SavedPalette() { return Vga.Saved; }
 

@@ -72,11 +72,15 @@ void SaveScreen(ScreenImage& Area);
 void RestoreScreen(const ScreenImage& Area);
 
 // The palette registers route the 16 text colours to these DAC entries.
+// clang-format off
 constexpr std::array<std::uint8_t, 16> PaletteRegisters = {0,  1,  2,  3,  4,  5,  20, 7,
                                                            56, 57, 58, 59, 60, 61, 62, 63};
+// clang-format on
 
 void SetDacEntry(std::uint8_t Index, std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue);
 PaletteEntry GetDacEntry(std::uint8_t Index);
+// The whole DAC as it is now, for drawing it or comparing it.
+const DacPalette& Dac();
 void CapturePalette();
 const DacPalette& SavedPalette();
 void FadeOut();

@@ -20,6 +20,7 @@ constexpr Code Ext(std::uint8_t Scan) { return {0, Scan}; }
 struct KeyRow {
   Code Plain, Shift, Ctrl, Alt;
 };
+// clang-format off
 constexpr std::array<KeyRow, 28> KeyTable = {{
     {Ext(59), Ext(84), Ext(94), Ext(104)},    // F1
     {Ext(60), Ext(85), Ext(95), Ext(105)},    // F2
@@ -50,10 +51,11 @@ constexpr std::array<KeyRow, 28> KeyTable = {{
     {{8, 14}, {8, 14}, {127, 14}, Ext(14)},   // Backspace
     {{9, 15}, Ext(15), Ext(148), Ext(165)},   // Tab
 }};
+// clang-format on
 
 // The scan codes of the letter keys a to z, in the standard scan code set.
 constexpr std::array<std::uint8_t, 26> LetterScans = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                       49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+                                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 std::optional<platform::Key> Delivered(Code Found) {
   if (Found.Dropped) return std::nullopt;
@@ -85,6 +87,7 @@ std::optional<platform::Key> PcKeyOfCharacter(std::uint8_t Character, std::uint8
   }
   if ((Modifiers & ModCtrl) != 0) {
     if (Letter) return platform::Key{static_cast<std::uint8_t>(Lower & 0x1F), LetterScans[Lower - 'a']};
+    // clang-format off
     switch (Character) {
       case '[': return platform::Key{27, 26};
       case '\\': return platform::Key{28, 43};
@@ -92,6 +95,7 @@ std::optional<platform::Key> PcKeyOfCharacter(std::uint8_t Character, std::uint8
       case '-': return platform::Key{31, 12};
       default: return std::nullopt;
     }
+    // clang-format on
   }
   return platform::Key{Character, 0};
 }

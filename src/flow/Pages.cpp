@@ -14,7 +14,6 @@ struct Pages {
 
 Pages State;
 
-
 enum class ClosingOrder : std::uint8_t { RestoreThenFadeIn, FadeInThenRestore };
 
 struct PageSettings {

@@ -165,8 +165,7 @@ void CheckExecutable() {
 }
 
 // The load every screen goes through; a failed load leaves Destination as it was.
-void LoadResource(std::uint8_t Number, std::span<std::uint8_t> Destination, std::uint32_t Start,
-                  std::uint32_t Count) {
+void LoadResource(std::uint8_t Number, std::span<std::uint8_t> Destination, std::uint32_t Start, std::uint32_t Count) {
   ReadResource(Number, Destination, static_cast<std::uint16_t>(Start), static_cast<std::uint16_t>(Count));
 }
 

@@ -39,7 +39,6 @@ std::string_view ExePath();
 // What the rest of the program calls: the check at start-up, and the load that
 // every screen goes through.
 void CheckExecutable();
-void LoadResource(std::uint8_t Number, std::span<std::uint8_t> Destination, std::uint32_t Start,
-                  std::uint32_t Count);
+void LoadResource(std::uint8_t Number, std::span<std::uint8_t> Destination, std::uint32_t Start, std::uint32_t Count);
 
 }  // namespace resources

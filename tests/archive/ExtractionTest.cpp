@@ -30,15 +30,14 @@ using archivetest::WriteFile;
 
 class Extraction : public ::testing::Test {
  protected:
-  void SetUp() override {
-    headless::StartConsole();
-  }
+  void SetUp() override { headless::StartConsole(); }
   archivetest::Scratch Area{true};
 };
 
 std::vector<std::string> Entries() {
   std::vector<std::string> Names;
-  for (const fs::directory_entry& Entry : fs::directory_iterator(".")) Names.push_back(Entry.path().filename().string());
+  for (const fs::directory_entry& Entry : fs::directory_iterator("."))
+    Names.push_back(Entry.path().filename().string());
   std::sort(Names.begin(), Names.end());
   return Names;
 }

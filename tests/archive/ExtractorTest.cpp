@@ -48,8 +48,8 @@ void BuildArchive(const fs::path& Path, const std::vector<Member>& Members) {
     // A wrong CRC can only be written raw: stored, with the CRC given at the close.
     int Method = Each.WrongCrc ? 0 : Z_DEFLATED;
     ASSERT_EQ(zipOpenNewFileInZip4_64(Zip, Each.Name.c_str(), &Info, nullptr, 0, nullptr, 0, nullptr, Method, 9,
-                                      Each.WrongCrc ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
-                                      0, (3 << 8) | 20, 0, 0),
+                                      Each.WrongCrc ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                      (3 << 8) | 20, 0, 0),
               ZIP_OK);
     if (!Each.Data.empty()) {
       ASSERT_EQ(zipWriteInFileInZip(Zip, Each.Data.data(), static_cast<unsigned>(Each.Data.size())), ZIP_OK);
@@ -95,8 +95,8 @@ TEST(Extractor, WritesTheNamedMemberByteForByteAndSaysNothing) {
   const std::string Long = archivetest::Pattern(70000);
   const Case Cases[] = {
       {"fadework.txt", "fadework.txt", Long, false},
-      {"fadework.txt", "fadework.txt", Long, true},      // a plain file of that name is replaced
-      {"FADEWORK.TXT", "FADEWORK.TXT", Long, false},     // names match without regard to case
+      {"fadework.txt", "fadework.txt", Long, true},        // a plain file of that name is replaced
+      {"FADEWORK.TXT", "FADEWORK.TXT", Long, false},       // names match without regard to case
       {"blocks.txt", "blocks.txt", std::string(), false},  // an empty text
   };
   for (const Case& Each : Cases) {

@@ -2,8 +2,8 @@
 // runs it: the same checks and messages as the program at the archive's head,
 // a failure that returns to the caller instead of ending it, and one reading
 // that leaves the same files behind as with a child process.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -36,7 +36,8 @@ int OpenDescriptors() {
 
 std::vector<std::string> Entries() {
   std::vector<std::string> Names;
-  for (const fs::directory_entry& Entry : fs::directory_iterator(".")) Names.push_back(Entry.path().filename().string());
+  for (const fs::directory_entry& Entry : fs::directory_iterator("."))
+    Names.push_back(Entry.path().filename().string());
   std::sort(Names.begin(), Names.end());
   return Names;
 }
@@ -59,11 +60,11 @@ TEST(ExtractInProcess, SaysWhatTheChildSaysAndLeavesNothingOpen) {
     int Code;
   };
   const Case Cases[] = {
-      {{"./LANTERN3.EXE", "editor3.txt"}, 0},
-      {{"./LANTERN3.EXE", "other.txt"}, 1},  // not in the archive
-      {{"./LANTERN3.EXE", "../editor3.txt"}, 1},
-      {{"./LANTERN3.EXE"}, 1},
-      {{"./NOTZIP.EXE", "editor3.txt"}, 1},
+      {{"./LANTERN3.EXE", "editor3.txt"}, 0},     // a text of the archive
+      {{"./LANTERN3.EXE", "other.txt"}, 1},       // not in the archive
+      {{"./LANTERN3.EXE", "../editor3.txt"}, 1},  // a path out of the folder
+      {{"./LANTERN3.EXE"}, 1},                    // no text named
+      {{"./NOTZIP.EXE", "editor3.txt"}, 1},       // no archive behind the extractor
   };
   for (const Case& Each : Cases) {
     fs::remove("editor3.txt");

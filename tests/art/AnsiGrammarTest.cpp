@@ -2,9 +2,9 @@
 // screen, and where it stops on anything else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -104,7 +104,8 @@ TEST(AnsiToScreenProgram, WritesTheImageOrNamesFileAndOffset) {
   };
   const auto Run = [&](const std::string& Input, const std::string& Output, std::string& Messages) {
     const std::string Log = Directory / "messages";
-    const std::string Command = std::string("'") + ANSI_TO_SCREEN + "' '" + Input + "' '" + Output + "' 2>'" + Log + "'";
+    const std::string Command =
+        std::string("'") + ANSI_TO_SCREEN + "' '" + Input + "' '" + Output + "' 2>'" + Log + "'";
     const int Status = std::system(Command.c_str());
     Messages = core::ReadWholeFile(Log).value_or("");
     return Status;

@@ -55,8 +55,8 @@ class AnsilovePeer : public ::testing::Test {
     const fs::path Art = Directory / (Name + ".ans");
     const fs::path Screen = Directory / (Name + ".bin");
     ASSERT_TRUE(core::WriteWholeFile(Art, {reinterpret_cast<const char*>(Source.data()), Source.size()}));
-    ASSERT_TRUE(core::WriteWholeFile(
-        Screen, {reinterpret_cast<const char*>(Converted.Image.data()), Converted.Image.size()}));
+    ASSERT_TRUE(
+        core::WriteWholeFile(Screen, {reinterpret_cast<const char*>(Converted.Image.data()), Converted.Image.size()}));
     const Rendering FromArt = Render(Art, "ans");
     const Rendering FromScreen = Render(Screen, "bin");
     ASSERT_EQ(FromArt.Width, 640u);
@@ -70,8 +70,8 @@ class AnsilovePeer : public ::testing::Test {
       for (std::size_t X = 0; X < RowBytes; ++X) {
         const int Left = A ? A[X] : 0;
         const int Right = B ? B[X] : 0;
-        ASSERT_EQ(Left, Right) << Name << ": pixel (" << X / 3 << ", " << Y << ") differs, cell (" << X / 24 + 1
-                               << ", " << Y / 16 + 1 << ")";
+        ASSERT_EQ(Left, Right) << Name << ": pixel (" << X / 3 << ", " << Y << ") differs, cell (" << X / 24 + 1 << ", "
+                               << Y / 16 + 1 << ")";
       }
     }
   }

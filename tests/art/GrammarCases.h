@@ -37,7 +37,9 @@ struct Rejected {
 inline std::string Sauce(const std::string& Title, int FileType = 1, int Width = 80, int Comments = 0,
                          int DataType = 1) {
   std::string Record = "SAUCE00";
-  auto Field = [&](const std::string& Text, std::size_t Size) { Record += (Text + std::string(Size, ' ')).substr(0, Size); };
+  auto Field = [&](const std::string& Text, std::size_t Size) {
+    Record += (Text + std::string(Size, ' ')).substr(0, Size);
+  };
   Field(Title, 35);
   Field("Sable", 20);
   Field("Lantern", 20);
@@ -54,6 +56,7 @@ inline std::string Sauce(const std::string& Title, int FileType = 1, int Width =
 }
 
 inline const std::vector<Accepted>& AcceptedCases() {
+  // clang-format off
   static const std::vector<Accepted> Cases = {
       {"PlainTextInDefaultColours", "ab", {{1, 1, "ab", 0x07}}},
       {"BrightYellowOnBlue", "\x1b[1;33;44mX", {{1, 1, "X", 0x1E}}},
@@ -82,6 +85,7 @@ inline const std::vector<Accepted>& AcceptedCases() {
        "ansilove takes the byte before a SAUCE record for the end-of-file byte"},
       {"SauceCommentBlock", "ab\x1a" "COMNT" + std::string(64, 'c') + Sauce("Title", 1, 80, 1), {{1, 1, "ab", 0x07}}},
   };
+  // clang-format on
   return Cases;
 }
 

@@ -117,7 +117,8 @@ TEST(ScreenImages, HelpPagesNameExactlyTheKeysOfTheirScreen) {
   const std::vector<Page> Pages = {
       {"menuhelp", {"Up, Down", "Enter", "e", "a", "m or i", "q", "F1", "Escape"}, "press Enter to close this page"},
       {"listhelp", {"Up, Down", "Home", "End", "Enter", "F1", "Escape"}, "press Enter to close this page"},
-      {"readhelp", {"Up, Down", "PgUp, PgDn", "Home", "End", "F1", "Enter, Escape"},
+      {"readhelp",
+       {"Up, Down", "PgUp, PgDn", "Home", "End", "F1", "Enter, Escape"},
        "press Enter or Escape to close this page"},
       {"members", {}, "press Enter to return to the menu"},
   };

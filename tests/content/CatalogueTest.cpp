@@ -11,7 +11,9 @@
 
 namespace {
 
-bool IsLowerOrDigit(char Character) { return std::islower(static_cast<unsigned char>(Character)) || std::isdigit(static_cast<unsigned char>(Character)); }
+bool IsLowerOrDigit(char Character) {
+  return std::islower(static_cast<unsigned char>(Character)) || std::isdigit(static_cast<unsigned char>(Character));
+}
 
 std::string Lower(std::string_view Text) {
   std::string Result(Text);
@@ -25,17 +27,20 @@ std::string Lower(std::string_view Text) {
   if (Dot == std::string_view::npos || Dot == 0 || Dot > 8 || Name.substr(Dot) != ".txt")
     return ::testing::AssertionFailure() << Name << " is not an 8.3 .txt name";
   for (char Character : Name.substr(0, Dot))
-    if (!IsLowerOrDigit(Character) && Character != '-') return ::testing::AssertionFailure() << Name << " has '" << Character << "'";
+    if (!IsLowerOrDigit(Character) && Character != '-')
+      return ::testing::AssertionFailure() << Name << " has '" << Character << "'";
   return ::testing::AssertionSuccess();
 }
 
 // A short prefix of the author's handle, three full stops, a key word: lower-case letters and digits.
 ::testing::AssertionResult IsMarker(std::string_view Marker, std::string_view Author) {
   const std::size_t Dots = Marker.find("...");
-  if (Marker.size() < 8 || Marker.size() > 17 || Dots == std::string_view::npos || Dots == 0 || Dots + 3 == Marker.size())
+  if (Marker.size() < 8 || Marker.size() > 17 || Dots == std::string_view::npos || Dots == 0 ||
+      Dots + 3 == Marker.size())
     return ::testing::AssertionFailure() << Marker << " is not prefix...keyword of 8 to 17 characters";
   const std::string_view Prefix = Marker.substr(0, Dots), Keyword = Marker.substr(Dots + 3);
-  if (!std::all_of(Prefix.begin(), Prefix.end(), IsLowerOrDigit) || !std::all_of(Keyword.begin(), Keyword.end(), IsLowerOrDigit))
+  if (!std::all_of(Prefix.begin(), Prefix.end(), IsLowerOrDigit) ||
+      !std::all_of(Keyword.begin(), Keyword.end(), IsLowerOrDigit))
     return ::testing::AssertionFailure() << Marker << " has more than letters, digits and one \"...\"";
   std::string Handle = Lower(Author);
   std::erase(Handle, ' ');
@@ -73,8 +78,9 @@ TEST(Catalogue, TitlesAndAuthorsFitTheReaderHeader) {
     EXPECT_LE(3 + Entry.Author.size(), 40u) << Entry.Author;
     ++EntriesByAuthor[Entry.Author];
   }
-  EXPECT_TRUE(std::any_of(EntriesByAuthor.begin(), EntriesByAuthor.end(), [](const auto& Each) { return Each.second > 1; }))
-      << "no two entries share an author";
+  EXPECT_TRUE(std::any_of(EntriesByAuthor.begin(), EntriesByAuthor.end(), [](const auto& Each) {
+    return Each.second > 1;
+  })) << "no two entries share an author";
 }
 
 TEST(Catalogue, ListLabelsAreTwentyNineColumnFormsOfTheirTitles) {
@@ -84,7 +90,7 @@ TEST(Catalogue, ListLabelsAreTwentyNineColumnFormsOfTheirTitles) {
     const std::size_t End = Label.find_last_not_of(' ');
     EXPECT_EQ(Label[0], ' ') << Label;
     EXPECT_NE(Label[1], ' ') << Label;
-    EXPECT_GE(End, 8u) << Label;   // 8 to 27 characters from column 2, spaces after
+    EXPECT_GE(End, 8u) << Label;  // 8 to 27 characters from column 2, spaces after
     EXPECT_LE(End, 27u) << Label;
     // Each word of the label is a word of the title, whatever its case and punctuation.
     auto Words = [](std::string_view Text) {
@@ -92,7 +98,8 @@ TEST(Catalogue, ListLabelsAreTwentyNineColumnFormsOfTheirTitles) {
       std::string Word;
       for (char Character : Lower(Text) + " ") {
         if (Character == ' ') {
-          while (!Word.empty() && std::ispunct(static_cast<unsigned char>(Word.back())) && Word.back() != '#') Word.pop_back();
+          while (!Word.empty() && std::ispunct(static_cast<unsigned char>(Word.back())) && Word.back() != '#')
+            Word.pop_back();
           if (!Word.empty()) Result.insert(Word);
           Word.clear();
         } else {
@@ -102,7 +109,8 @@ TEST(Catalogue, ListLabelsAreTwentyNineColumnFormsOfTheirTitles) {
       return Result;
     };
     const std::set<std::string> TitleWords = Words(Entry.Title);
-    for (const std::string& Word : Words(Label)) EXPECT_TRUE(TitleWords.count(Word)) << Word << " of " << Label << " is not in " << Entry.Title;
+    for (const std::string& Word : Words(Label))
+      EXPECT_TRUE(TitleWords.count(Word)) << Word << " of " << Label << " is not in " << Entry.Title;
   }
 }
 
@@ -123,8 +131,9 @@ TEST(Catalogue, EditorialEntryAndTeaser) {
   EXPECT_TRUE(IsMarker(Editorial.Marker, Editorial.Author));
 
   EXPECT_EQ(issue::TeaserLine.size(), 60u);
-  EXPECT_TRUE(std::all_of(issue::TeaserLine.begin(), issue::TeaserLine.end(), [](char Character) { return Character >= 32 && Character < 127; }))
-      << "the teaser is written to the screen as it stands";
+  EXPECT_TRUE(std::all_of(issue::TeaserLine.begin(), issue::TeaserLine.end(), [](char Character) {
+    return Character >= 32 && Character < 127;
+  })) << "the teaser is written to the screen as it stands";
 }
 
 }  // namespace

@@ -29,14 +29,16 @@ int CheckBuiltText(const issue::CatalogueEntry& Entry) {
     Lines.push_back(Text.substr(At, End - At));
     At = End + 2;
   }
-  const std::vector<std::string> Header = {"Lantern #3, the magazine of the text-mode art scene", std::string(Entry.Title),
-                                           "by " + std::string(Entry.Author), std::string(Entry.Marker)};
+  const std::vector<std::string> Header = {"Lantern #3, the magazine of the text-mode art scene",
+                                           std::string(Entry.Title), "by " + std::string(Entry.Author),
+                                           std::string(Entry.Marker)};
   if (Lines.size() < Header.size() + 2 || !std::equal(Header.begin(), Header.end(), Lines.begin())) {
     ADD_FAILURE() << Entry.FileName << " lacks its header and marker line";
     return -1;
   }
   const int Count = std::stoi(Lines[Header.size()]);
-  EXPECT_EQ(Count, static_cast<int>(Lines.size() - Header.size() - 1)) << Entry.FileName << ": the count is not the body's";
+  EXPECT_EQ(Count, static_cast<int>(Lines.size() - Header.size() - 1))
+      << Entry.FileName << ": the count is not the body's";
   for (std::size_t Index = Header.size() + 1; Index < Lines.size(); ++Index) {
     const std::string& Line = Lines[Index];
     EXPECT_LE(Line.size(), 79u) << Entry.FileName << " body line " << Index - Header.size();

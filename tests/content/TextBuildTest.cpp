@@ -25,14 +25,17 @@ TEST(TextBuild, RefusesWhatTheReaderCannotShowWithFileAndLine) {
   };
   const Case Cases[] = {
       {"fine\n\tindented\n", {"t.txt:2: control character 0x09, a tab; use spaces (column 1)"}},
-      {"\x1b[31mred\n", {"t.txt:1: control character 0x1B, an escape; colour codes belong in the screens, not in the texts (column 1)"}},
+      {"\x1b[31mred\n",
+       {"t.txt:1: control character 0x1B, an escape; colour codes belong in the screens, not in the texts (column 1)"}},
       {"a\rb\n", {"t.txt:1: control character 0x0D, a carriage return without a line feed (column 2)"}},
       {"x\x7f\n", {"t.txt:1: control character 0x7F, a delete (column 2)"}},
       {"bell\x07\n", {"t.txt:1: control character 0x07 (column 5)"}},
       {"it\u2019s\n", {"t.txt:1: character U+2019 '\u2019' at column 3 has no code page 437 form"}},
       {"ok \U0001F642\n", {"t.txt:1: character U+1F642 '\U0001F642' at column 4 has no code page 437 form"}},
-      {"\u2192 next\n", {"t.txt:1: character U+2192 '\u2192' at column 1 becomes byte 0x1A, which ends the reader's file"}},
-      {"a \u2022 b\n", {"t.txt:1: character U+2022 '\u2022' at column 3 becomes byte 0x07, which the console rings as a bell"}},
+      {"\u2192 next\n",
+       {"t.txt:1: character U+2192 '\u2192' at column 1 becomes byte 0x1A, which ends the reader's file"}},
+      {"a \u2022 b\n",
+       {"t.txt:1: character U+2022 '\u2022' at column 3 becomes byte 0x07, which the console rings as a bell"}},
       {"caf\xe9\n", {"t.txt:1: malformed UTF-8 at column 4; save the text as UTF-8"}},
       {"\xc0\xaf overlong\n", {"t.txt:1: malformed UTF-8 at column 1; save the text as UTF-8"}},
       {"\xed\xa0\x80 surrogate\n", {"t.txt:1: malformed UTF-8 at column 1; save the text as UTF-8"}},
@@ -56,7 +59,9 @@ TEST(TextBuild, RefusesWhatTheReaderCannotShowWithFileAndLine) {
 TEST(TextBuild, WritesHeaderMarkerCountAndCodePageBodyWithCrLf) {
   // A byte order mark, a CR LF line, a kept blank line, glyphs from both
   // halves of the code page, a last line without a line end, trailing blank lines.
-  const std::string Source = "\xEF\xBB\xBF" "First line\r\n\n\u2591\u2592\u2593\u2588 caf\u00e9 \u00bd \u263a\u2665 \u2302\nlast\n\n\n";
+  const std::string Source =
+      "\xEF\xBB\xBF"
+      "First line\r\n\n\u2591\u2592\u2593\u2588 caf\u00e9 \u00bd \u263a\u2665 \u2302\nlast\n\n\n";
   const std::string Expected =
       "Lantern #3, the magazine of the text-mode art scene\r\n"
       "A Title Here\r\n"

@@ -32,16 +32,16 @@ TEST(Utf8, DecodesOneCharacterAndSaysWhatIsMissingOrWrong) {
       {"\xE0", Utf8Result::NeedMore, 1, 0},
       {"\xE2\x94", Utf8Result::NeedMore, 2, 0},
       {"\xF0\x9F\x99", Utf8Result::NeedMore, 3, 0},
-      {"\x80", Utf8Result::Invalid, 1, 0},              // a continuation byte first
+      {"\x80", Utf8Result::Invalid, 1, 0},  // a continuation byte first
       {"\xFF", Utf8Result::Invalid, 1, 0},
-      {"\xC0\xAF", Utf8Result::Invalid, 1, 0},          // overlong two-byte forms
+      {"\xC0\xAF", Utf8Result::Invalid, 1, 0},  // overlong two-byte forms
       {"\xC1\xBF", Utf8Result::Invalid, 1, 0},
       {"\xE0\x80\x80", Utf8Result::Invalid, 1, 0},      // overlong three-byte form
       {"\xF0\x8F\xBF\xBF", Utf8Result::Invalid, 1, 0},  // overlong four-byte form
       {"\xED\xA0\x80", Utf8Result::Invalid, 1, 0},      // a surrogate
       {"\xF4\x90\x80\x80", Utf8Result::Invalid, 1, 0},  // past U+10FFFF
       {"\xF5\x80\x80\x80", Utf8Result::Invalid, 1, 0},
-      {"\xE2\x41", Utf8Result::Invalid, 1, 0},          // the A is left for the next character
+      {"\xE2\x41", Utf8Result::Invalid, 1, 0},  // the A is left for the next character
       {"\xE2\x94\x41", Utf8Result::Invalid, 2, 0},
       {"\xF0\x9F\x99\x1B", Utf8Result::Invalid, 3, 0},  // an Escape cuts a character short
   };
@@ -50,7 +50,8 @@ TEST(Utf8, DecodesOneCharacterAndSaysWhatIsMissingOrWrong) {
     EXPECT_EQ(Got.Result, Each.Result) << testing::PrintToString(Each.Bytes);
     EXPECT_EQ(Got.Length, Each.Length) << testing::PrintToString(Each.Bytes);
     if (Each.Result == Utf8Result::Complete) {
-      EXPECT_EQ(static_cast<unsigned>(Got.Code), static_cast<unsigned>(Each.Code)) << testing::PrintToString(Each.Bytes);
+      EXPECT_EQ(static_cast<unsigned>(Got.Code), static_cast<unsigned>(Each.Code))
+          << testing::PrintToString(Each.Bytes);
     }
   }
 }
@@ -87,7 +88,8 @@ TEST(CodePage437, GlyphsOfBothHalvesAndTheBlanks) {
       {0xDB, 0x2588}, {0xE1, 0x00DF}, {0xFE, 0x25A0}, {0xFF, 0x00A0},
   };
   for (const Case& Each : Cases)
-    EXPECT_EQ(static_cast<unsigned>(core::Cp437ToUnicode(Each.Byte)), static_cast<unsigned>(Each.Code)) << int(Each.Byte);
+    EXPECT_EQ(static_cast<unsigned>(core::Cp437ToUnicode(Each.Byte)), static_cast<unsigned>(Each.Code))
+        << int(Each.Byte);
 }
 
 TEST(CodePage437, CharactersWithoutAByteHaveNone) {

@@ -11,9 +11,7 @@ namespace {
 
 class Console : public ::testing::Test {
  protected:
-  void SetUp() override {
-    headless::StartConsole();
-  }
+  void SetUp() override { headless::StartConsole(); }
 };
 
 TEST_F(Console, AttributeBitRules) {
@@ -27,7 +25,7 @@ TEST_F(Console, AttributeBitRules) {
       {0x40, true, 15, 0x4F},  // background kept
       {0x8F, true, 7, 0x07},   // blink cleared
       {0x17, true, 20, 0x94},  // 16 and above: low nibble with blink
-      {0x07, false, 4, 0x47},
+      {0x07, false, 4, 0x47},  // a background set
       {0x07, false, 9, 0x17},  // only three bits of a background count
       {0x8F, false, 1, 0x9F},  // blink and foreground kept
   };
@@ -153,11 +151,13 @@ TEST_F(Console, ReadLineEditing) {
       {"escape drops all", [] { headless::PushText("abc\x1b"); }, "   #######"},
       {"ctrl-d recalls one", [] { headless::PushText("abc\x1b\x04"); }, "a  #######"},
       {"ctrl-f recalls all", [] { headless::PushText("abc\b\b\x06"); }, "abc#######"},
-      {"extended keys leave no trace", [] {
+      {"extended keys leave no trace",
+       [] {
          headless::PushExtended(keys::KeyUp);
          headless::PushExtended(keys::KeyF1);
          headless::PushText("x");
-       }, "x#########"},
+       },
+       "x#########"},
       {"ignored controls", [] { headless::PushText("\t\x1a\x02y"); }, "y#########"},
   };
   for (const Case& Each : Cases) {

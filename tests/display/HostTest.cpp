@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "display/BlinkClock.h"
 #include "display/Display.h"
 #include "display/headless/Headless.h"
 #include "display/host/Host.h"
@@ -35,7 +36,7 @@ void Poll() {
 
 void Sleep(Nanoseconds Deadline, bool) {
   if (!Host.KeysAt.empty() && Host.KeysAt.front() < Deadline) Deadline = Host.KeysAt.front();
-  if (Deadline != vga::NoPhaseChange && Deadline > Host.Clock) Host.Clock = Deadline;
+  if (Deadline != display::NoPhaseChange && Deadline > Host.Clock) Host.Clock = Deadline;
   Poll();
 }
 

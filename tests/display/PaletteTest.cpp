@@ -26,10 +26,12 @@ class Palette : public ::testing::Test {
 };
 
 TEST_F(Palette, PowerOnColoursAreTheStandardTextColours) {
+  // clang-format off
   const PaletteEntry Expected[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
                                      {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
                                      {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
                                      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  // clang-format on
   for (int Colour = 0; Colour < 16; ++Colour) {
     EXPECT_EQ(GetDacEntry(PaletteRegisters[static_cast<std::size_t>(Colour)]), Expected[Colour]) << Colour;
   }

@@ -16,9 +16,9 @@ TEST(RuntimeError, ErrorNumbersOfFileOperations) {
     int Number;
   };
   const Case Cases[] = {
-      {ENOENT, false, 2},   {ENOTDIR, false, 3}, {EMFILE, false, 4},  {EACCES, false, 5},
-      {EISDIR, true, 5},    {ELOOP, true, 5},    {EROFS, true, 5},    {EBADF, false, 6},
-      {ENOSPC, true, 101},  {EIO, false, 100},   {EIO, true, 101},
+      {ENOENT, false, 2},  {ENOTDIR, false, 3}, {EMFILE, false, 4}, {EACCES, false, 5},
+      {EISDIR, true, 5},   {ELOOP, true, 5},    {EROFS, true, 5},   {EBADF, false, 6},
+      {ENOSPC, true, 101}, {EIO, false, 100},   {EIO, true, 101},
   };
   for (const Case& Each : Cases) EXPECT_EQ(sys::ErrorNumber(Each.Errno, Each.Writing), Each.Number) << Each.Errno;
 }

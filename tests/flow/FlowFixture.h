@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -28,17 +29,15 @@ inline bool Shows(int Resource) {
 
 // True when DAC entries 0-127 are all black.
 inline bool PaletteBlack() {
-  for (int i = 0; i < 128; ++i)
-    if (!(display::GetDacEntry(static_cast<std::uint8_t>(i)) == display::PaletteEntry{})) return false;
-  return true;
+  const display::DacPalette& Dac = display::Dac();
+  return std::all_of(Dac.begin(), Dac.begin() + 128,
+                     [](display::PaletteEntry Entry) { return Entry == display::PaletteEntry{}; });
 }
 
 // True when DAC entries 0-127 are all as captured.
 inline bool PaletteFull() {
-  for (int i = 0; i < 128; ++i)
-    if (!(display::GetDacEntry(static_cast<std::uint8_t>(i)) == display::SavedPalette()[static_cast<std::size_t>(i)]))
-      return false;
-  return true;
+  const display::DacPalette& Dac = display::Dac();
+  return std::equal(Dac.begin(), Dac.begin() + 128, display::SavedPalette().begin());
 }
 
 // The 4000 bytes of the live screen, for comparing before and after.

@@ -248,8 +248,15 @@ TEST_F(Menu, EditorialWithTheArchiveGone) {
 
 TEST_F(Menu, AMenuSessionAllocatesNothing) {
   OpenMenu(1);
-  for (platform::Key Key : {platform::Key{0, keys::KeyDown}, {0, keys::KeyDown}, {0, keys::KeyUp},
-                            {0, keys::KeyF1}, {13, 0}, {'m', 0}, {0, keys::KeyPgDn}, {13, 0}, {'x', 0}})
+  for (platform::Key Key : {platform::Key{0, keys::KeyDown},
+                            {0, keys::KeyDown},
+                            {0, keys::KeyUp},
+                            {0, keys::KeyF1},
+                            {13, 0},
+                            {'m', 0},
+                            {0, keys::KeyPgDn},
+                            {13, 0},
+                            {'x', 0}})
     headless::PushKey(Key.Char, Key.Scan);
   std::vector<std::size_t> Counts;
   Counts.reserve(16);

@@ -21,8 +21,8 @@ TEST_F(Pages, EachPageClosesBackToExactlyTheSavedScreen) {
     bool Reset;
     bool FadeInFirst;
   };
-  const platform::Key Up{0, keys::KeyUp}, PgDn{0, keys::KeyPgDn}, F1{0, keys::KeyF1}, Escape{27, 0},
-      Enter{13, 0};
+  const platform::Key Up{0, keys::KeyUp}, PgDn{0, keys::KeyPgDn}, F1{0, keys::KeyF1}, Escape{27, 0}, Enter{13, 0};
+  // clang-format off
   const Case Cases[] = {
       {"main menu help", flow::ShowMainMenuHelp, resources::MainMenuHelp, display::MenuScreenSave,
        {Up, PgDn, F1, Escape, Enter}, true, false},
@@ -35,6 +35,7 @@ TEST_F(Pages, EachPageClosesBackToExactlyTheSavedScreen) {
       {"reader help, Escape", flow::ShowReaderHelp, resources::ReaderHelp, display::ReaderScreenSave,
        {PgDn, Escape}, true, true},
   };
+  // clang-format on
   StartConsole();
   for (const Case& Each : Cases) {
     headless::Reset();
@@ -96,7 +97,8 @@ TEST_F(Pages, APageWhoseScreenCannotBeLoadedStillCloses) {
   const display::ScreenImage Before = Snapshot();
   display::SetColors(7, 0);
   bool BlankPage = true;
-  headless::OnKeyRead([&] { BlankPage = BlankPage && headless::CharAt(1, 1) == ' ' && headless::CharAt(80, 25) == ' '; });
+  headless::OnKeyRead(
+      [&] { BlankPage = BlankPage && headless::CharAt(1, 1) == ' ' && headless::CharAt(80, 25) == ' '; });
   headless::PushKey('z');
   headless::PushKey(keys::KeyEnter);
   flow::ShowMemberList();

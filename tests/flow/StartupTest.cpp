@@ -47,8 +47,8 @@ TEST_F(Start, IntroMenuAndQuit) {
   headless::OnWait([&](std::uint16_t Milliseconds) {
     RecordSight();
     if (Milliseconds != 2000) return;
-    TeaserHeld = PaletteFull() && headless::RowText(10, 10, 9 + static_cast<int>(issue::TeaserLine.size())) ==
-                                      issue::TeaserLine &&
+    TeaserHeld = PaletteFull() &&
+                 headless::RowText(10, 10, 9 + static_cast<int>(issue::TeaserLine.size())) == issue::TeaserLine &&
                  headless::AttributeAt(10, 10) == 0x0F && headless::CharAt(9, 10) == ' ';
   });
   struct Read {
@@ -85,12 +85,10 @@ TEST_F(Start, IntroMenuAndQuit) {
   EXPECT_EQ(Reads[7].Screen, "resource 4");
   EXPECT_TRUE(TeaserHeld);
   const std::vector<Moment> Expected = {
-      {"user", Phase::Lit},         {"user", Phase::Dark},         {"teaser", Phase::Lit},
-      {"teaser", Phase::Full},      {"teaser", Phase::Lit},        {"teaser", Phase::Dark},
-      {"resource 3", Phase::Lit},   {"resource 3", Phase::Full},   {"resource 3", Phase::Lit},
-      {"resource 3", Phase::Dark},  {"resource 4", Phase::Lit},    {"resource 4", Phase::Full},
-      {"resource 4", Phase::Lit},   {"resource 4", Phase::Dark},   {"resource 6", Phase::Lit},
-      {"resource 6", Phase::Full},
+      {"user", Phase::Lit},       {"user", Phase::Dark},       {"teaser", Phase::Lit},     {"teaser", Phase::Full},
+      {"teaser", Phase::Lit},     {"teaser", Phase::Dark},     {"resource 3", Phase::Lit}, {"resource 3", Phase::Full},
+      {"resource 3", Phase::Lit}, {"resource 3", Phase::Dark}, {"resource 4", Phase::Lit}, {"resource 4", Phase::Full},
+      {"resource 4", Phase::Lit}, {"resource 4", Phase::Dark}, {"resource 6", Phase::Lit}, {"resource 6", Phase::Full},
   };
   EXPECT_EQ(Sights, Expected);
 
@@ -113,6 +111,7 @@ TEST_F(Start, OnlyTheFirstMissingDataFileIsReported) {
     std::string Dangling;  // a link to nothing in place of this file
     std::string_view Message;
   };
+  // clang-format off
   const Case Cases[] = {
       {"all three missing", {"LANTERN3.DAT", "ZEPHYRUS.006", "ZEPHYRUS.007"}, "", "", "",
        "Lantern #3 data file not found! (lantern3.dat)"},
@@ -125,6 +124,7 @@ TEST_F(Start, OnlyTheFirstMissingDataFileIsReported) {
       {"an issue that cannot be read", {}, "", "ZEPHYRUS.006", "", "Zephyrus issue #6 file not found! (zephyrus.006)"},
       {"an issue linked to nothing", {}, "", "", "ZEPHYRUS.006", "Zephyrus issue #6 file not found! (zephyrus.006)"},
   };
+  // clang-format on
   for (const Case& Each : Cases) {
     if (Root && !Each.Unreadable.empty()) continue;  // root reads everything
     for (const char* Name : {"LANTERN3.DAT", "ZEPHYRUS.006", "ZEPHYRUS.007"}) {

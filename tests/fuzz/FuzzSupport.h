@@ -27,8 +27,8 @@ inline const std::string& ScratchDirectory() {
     std::error_code Error;
     const char* Chosen = std::getenv("TMPDIR");
     const std::filesystem::path Base = Chosen != nullptr && *Chosen != '\0' ? std::filesystem::path(Chosen)
-                                       : access("/dev/shm", W_OK) == 0   ? std::filesystem::path("/dev/shm")
-                                                                          : std::filesystem::temp_directory_path(Error);
+                                       : access("/dev/shm", W_OK) == 0      ? std::filesystem::path("/dev/shm")
+                                                                       : std::filesystem::temp_directory_path(Error);
     auto* Made = new std::string((Base / "lantern-fuzz-XXXXXX").string());
     if (mkdtemp(Made->data()) == nullptr) {
       std::perror("mkdtemp");

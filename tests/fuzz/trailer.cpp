@@ -37,8 +37,7 @@ void CheckDirectory(const std::uint8_t* Data, std::int64_t Size) {
   Require(resources::DirectoryLoaded(), "a sound trailer loads the directory");
   Require(resources::ResourceCount() == Chunks + 1, "the count is the chunks plus one");
   Require(resources::ResourceSize(0) == 0 && resources::ResourceOffset(0) == 0, "slot 0 stays empty");
-  Require(resources::ResourceSize(1) == Wrap32(Size) && resources::ResourceOffset(1) == 0,
-          "slot 1 is the whole file");
+  Require(resources::ResourceSize(1) == Wrap32(Size) && resources::ResourceOffset(1) == 0, "slot 1 is the whole file");
   const std::int64_t SizesStart = Size - Signature - 1 - 4 * std::int64_t{Chunks};
   std::int64_t End = SizesStart;
   for (int Number = Chunks + 1; Number >= 2; --Number) {

@@ -18,7 +18,9 @@ using fuzzing::Require;
 
 // Stands in for the extractor's program image: the archive's offsets are all
 // off by this much, as they are in the archive.
-constexpr std::string_view Stub = "\x7f" "ELF\x02\x01\x01 tiny stub in front of the archive\n";
+constexpr std::string_view Stub =
+    "\x7f"
+    "ELF\x02\x01\x01 tiny stub in front of the archive\n";
 constexpr std::size_t MostNames = 4;
 constexpr std::uint64_t LargestMember = 64u << 20;
 

@@ -55,8 +55,7 @@ fixture::Bytes MenuOn(const fixture::Bytes& Program, int Item) {
   constexpr std::string_view Bars[] = {" editorial  \xB2", " articles   \xB2", " member info\xB2", " quit       \xB2"};
   Put(Screen, 62, 3 + Item, Bars[Item - 1]);
   auto Paint = [&Screen](int Row, int From, int To, std::uint8_t Attribute) {
-    for (int Column = From; Column <= To; ++Column)
-      Screen[core::CellOffset(Column, Row) + 1] = Attribute;
+    for (int Column = From; Column <= To; ++Column) Screen[core::CellOffset(Column, Row) + 1] = Attribute;
   };
   Paint(4, 62, 75, 0x07);
   for (int Row = 5; Row <= 7; ++Row) Paint(Row, 62, 74, 0x07);
@@ -339,12 +338,18 @@ TEST_F(ReaderWithIssue, AltAndModifiedKeysActOnNothing) {
   Term.Send("\r");
   ASSERT_EQ(WaitForScreen(Term, MenuOn(Program, 1)), "");
   Term.Settle(300ms);
-  ExpectNothingHappens(Term, {"\x1bx", "\x1b" "a", "\x1bq", "\x1b[120;3u", "\x1b[1;2P", "\x1b[25~"});
+  ExpectNothingHappens(Term, {"\x1bx",
+                              "\x1b"
+                              "a",
+                              "\x1bq", "\x1b[120;3u", "\x1b[1;2P", "\x1b[25~"});
 
   Term.Send("a");
   ASSERT_TRUE(Term.WaitForText(issue::ArticleCatalogue[0].ListLabel));
   Term.Settle(300ms);
-  ExpectNothingHappens(Term, {"\x1bx", "\x1b" "a", "\x1b[97;3u", "\x1b[1;5B", "\n"});
+  ExpectNothingHappens(Term, {"\x1bx",
+                              "\x1b"
+                              "a",
+                              "\x1b[97;3u", "\x1b[1;5B", "\n"});
 
   Term.Send("\x1bOM");  // keypad Enter in application keypad mode
   ASSERT_TRUE(Term.WaitForText("[16/"));

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <string>
@@ -24,8 +23,8 @@ namespace {
 struct ListStep {
   std::int16_t Top;
   std::int16_t Row;
-  bool Shown;     // the six rows show entries Top.. with the bar on Row
-  bool Redrawn;   // the list was drawn since the last key read
+  bool Shown;         // the six rows show entries Top.. with the bar on Row
+  bool Redrawn;       // the list was drawn since the last key read
   std::string Title;  // what the reader's title row shows
 };
 
@@ -175,8 +174,8 @@ TEST_F(ArticleList, FilesExistOnlyWhileATextIsRead) {
   const std::string Text(issue::ArticleCatalogue[0].FileName);
   std::vector<std::vector<bool>> Seen;
   headless::OnKeyRead([&] {
-    Seen.push_back({scratch::Exists("LANTERN3.DAT"), scratch::Exists("LANTERN3.EXE"),
-                    scratch::Exists(sys::FindDataFile(Text))});
+    Seen.push_back(
+        {scratch::Exists("LANTERN3.DAT"), scratch::Exists("LANTERN3.EXE"), scratch::Exists(sys::FindDataFile(Text))});
   });
   Push({EnterKey, EscapeKey, EscapeKey});
   articles::OpenArticleList();

@@ -98,8 +98,8 @@ TEST_F(ArticleReader, FrameTitleAuthorAndStatusBar) {
   EXPECT_EQ(Text(41, 4, ByLine.size()), ByLine);
   EXPECT_EQ(Colour(41, 4), 0x07);
 
-  const std::string Bar = std::string(" lantern #3  use up/down/pgup/pgdn/home/end/enter/escape ") + " \xB2\xB2 " +
-                          "- line [16/16] ";
+  const std::string Bar =
+      std::string(" lantern #3  use up/down/pgup/pgdn/home/end/enter/escape ") + " \xB2\xB2 " + "- line [16/16] ";
   EXPECT_EQ(Text(1, 25, Bar.size()), Bar);
   struct Segment {
     int From, To;
@@ -114,8 +114,7 @@ TEST_F(ArticleReader, FrameTitleAuthorAndStatusBar) {
 }
 
 TEST_F(ArticleReader, LoadingBannerRunsDownTheScreen) {
-  const std::string Banner =
-      "lantern #3  loading article .." + std::string(27, ' ') + " \xB2\xB2 " + "- line [xx/xx]";
+  const std::string Banner = "lantern #3  loading article .." + std::string(27, ' ') + " \xB2\xB2 " + "- line [xx/xx]";
   std::vector<std::pair<std::uint16_t, int>> Waits;  // length, row the banner stands on
   headless::OnWait([&](std::uint16_t Milliseconds) {
     if (Waits.size() >= 26) return;
@@ -147,13 +146,14 @@ TEST_F(ArticleReader, TextFormatAndTheCountsItCannotShow) {
   struct Case {
     const char* What;
     std::string Text;
-    std::vector<std::string> Rows;     // the first view, from the top
+    std::vector<std::string> Rows;  // the first view, from the top
     std::string Counter;
     std::vector<std::string> EndRows;  // after End
     std::string EndCounter;
   };
   const std::string Long = "0123456789" + std::string(68, '-') + "abcdefghijklmnopqrstuvwxyz";
   const std::vector<std::string> Empty;
+  // clang-format off
   const Case Cases[] = {
       {"a 100-character line shows its first 79", Article(Marker, "2", CrLf({Long, "next"})),
        {Long.substr(0, 79), "next"}, "[16/16]", {Long.substr(0, 79), "next"}, "[16/16]"},
@@ -173,6 +173,7 @@ TEST_F(ArticleReader, TextFormatAndTheCountsItCannotShow) {
       {"a file that ends right after the marker", "header\r\n" + Marker, Empty, "[16/16]", Empty, "[16/16]"},
       {"a file without its marker", CrLf({"header", "2", "a", "b"}), Empty, "[16/16]", Empty, "[16/16]"},
   };
+  // clang-format on
   for (const Case& Each : Cases) {
     SCOPED_TRACE(Each.What);
     std::vector<View> Views = Read(Each.Text, {EndKey, EnterKey});
@@ -211,8 +212,8 @@ TEST_F(ArticleReader, HelpPageReturnsToTheSameLines) {
     platform::Key Help;
     bool Opens;
   };
-  for (const Case& Each : {Case{100, Typed(';'), true}, Case{100, F1Key, true}, Case{13, Typed(';'), false},
-                           Case{13, F1Key, false}}) {
+  for (const Case& Each :
+       {Case{100, Typed(';'), true}, Case{100, F1Key, true}, Case{13, Typed(';'), false}, Case{13, F1Key, false}}) {
     SCOPED_TRACE("count " + std::to_string(Each.Count) + (Each.Help.Char ? " ;" : " F1"));
     const std::string Text = Article(Marker, std::to_string(Each.Count), Body(1, Each.Count));
     if (!Each.Opens) {
@@ -249,8 +250,8 @@ TEST_F(ArticleReader, TheEditorialReturnsToTheMenu) {
   display::SaveScreen(display::ListScreenSave());
   display::RestoreScreen(Menu);
 
-  PackArchive({{std::string(issue::EditorialEntry.FileName), Article(std::string(issue::EditorialEntry.Marker), "3",
-                                                                     Body(1, 3))}});
+  PackArchive({{std::string(issue::EditorialEntry.FileName),
+                Article(std::string(issue::EditorialEntry.Marker), "3", Body(1, 3))}});
   std::vector<View>& Views = RecordViews();
   Push({EscapeKey});
   flow::ShowEditorial();

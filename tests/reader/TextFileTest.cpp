@@ -13,9 +13,7 @@ namespace {
 
 class TextFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    headless::StartConsole();
-  }
+  void SetUp() override { headless::StartConsole(); }
   scratch::Directory Directory;
 };
 
@@ -35,6 +33,7 @@ TEST_F(TextFile, LinesEndAtCarriageReturnsAndTheFileAtItsMark) {
     std::vector<std::string> Lines;
   };
   const std::string Long(5000, 'x');
+  // clang-format off
   const Case Cases[] = {
       {"one\r\ntwo\r\n", 79, {"one", "two"}},
       {"a\nb\r\nc", 79, {"a\nb", "c"}},          // a lone line feed is a character
@@ -44,6 +43,7 @@ TEST_F(TextFile, LinesEndAtCarriageReturnsAndTheFileAtItsMark) {
       {Long + "\r\nnext\r\n", 79, {std::string(79, 'x'), "next"}},
       {"", 79, {}},
   };
+  // clang-format on
   for (const Case& Each : Cases) {
     scratch::WriteFile("text.txt", Each.Content);
     articles::OpenArticleFile("text.txt");

@@ -87,6 +87,7 @@ TEST_F(Store, CountsAndStartsOfALoad) {
     std::size_t From;    // first byte of screen 5 expected
     std::size_t Length;  // bytes expected; the rest of the area stays as it was
   };
+  // clang-format off
   const Case Cases[] = {
       {0, 0, 0, 4000},  {0, 4000, 0, 4000}, {0, 5000, 0, 4000}, {0, 100, 0, 100},
       {100, 50, 100, 50},
@@ -94,6 +95,7 @@ TEST_F(Store, CountsAndStartsOfALoad) {
       // reaching into the next screen.
       {3900, 0, 3900, 100}, {3900, 500, 3900, 100}, {4000, 0, 0, 0}, {5000, 10, 0, 0},
   };
+  // clang-format on
   for (const Case& Each : Cases) {
     auto Area = Blank();
     EXPECT_EQ(ReadResource(5, Area, Each.Start, Each.Count), 0);
@@ -308,8 +310,7 @@ TEST(PlaceholderScreens, KeepTheAreasOtherScreensDrawOverBlank) {
       if (Each.Resource != n) continue;
       for (int Row = Each.Top; Row <= Each.Bottom; ++Row)
         for (int Column = Each.Left; Column <= Each.Right; ++Column)
-          EXPECT_EQ(Screen[core::CellOffset(Column, Row)], ' ')
-              << Name << " (" << Column << "," << Row << ")";
+          EXPECT_EQ(Screen[core::CellOffset(Column, Row)], ' ') << Name << " (" << Column << "," << Row << ")";
     }
   }
 }

@@ -4,6 +4,7 @@
 // read. LANTERN_SOAK_SEED replays a run; LANTERN_SOAK_KEYS changes its length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -122,12 +123,12 @@ constexpr platform::Key Up = Extended(keys::KeyUp), Down = Extended(keys::KeyDow
 // Escape and Enter close them, and a good share of every place's keys are
 // codes the program does not know. Ctrl-Break ({0, 0}) is never made.
 const std::vector<Choice> TitleKeys = {
-    {Choice::Fixed, 4, Enter}, {Choice::AnyCharacter, 60}, {Choice::AnyExtended, 30},
+    {Choice::Fixed, 4, Enter},    {Choice::AnyCharacter, 60},    {Choice::AnyExtended, 30},
     {Choice::Fixed, 3, Typed(8)}, {Choice::Fixed, 3, Typed(27)}, {Choice::Fixed, 3, Typed(4)},
     {Choice::Fixed, 3, Typed(6)},
 };
 const std::vector<Choice> MenuKeys = {
-    {Choice::Fixed, 8, Up},        {Choice::Fixed, 8, Down},       {Choice::Fixed, 3, Typed('H')},
+    {Choice::Fixed, 8, Up},         {Choice::Fixed, 8, Down},       {Choice::Fixed, 3, Typed('H')},
     {Choice::Fixed, 3, Typed('P')}, {Choice::Fixed, 4, Enter},      {Choice::Fixed, 3, F1},
     {Choice::Fixed, 2, Typed(';')}, {Choice::Fixed, 4, Typed('e')}, {Choice::Fixed, 9, Typed('a')},
     {Choice::Fixed, 2, Typed('m')}, {Choice::Fixed, 2, Typed('i')}, {Choice::AnyCharacter, 20},
@@ -148,9 +149,11 @@ const std::vector<Choice> ReaderKeys = {
     {Choice::Fixed, 2, F1},         {Choice::Fixed, 1, Typed(';')}, {Choice::Fixed, 3, Escape},
     {Choice::Fixed, 2, Enter},      {Choice::AnyCharacter, 20},     {Choice::AnyExtended, 10},
 };
+// clang-format off
 const std::vector<Choice> PageKeys = {
     {Choice::Fixed, 12, Enter}, {Choice::Fixed, 8, Escape}, {Choice::AnyCharacter, 50}, {Choice::AnyExtended, 30},
 };
+// clang-format on
 
 class KeyRun {
  public:
@@ -166,8 +169,7 @@ class KeyRun {
   // Checks the program as one key read finds it, then gives it the next key.
   void KeyRead() {
     const std::size_t Allocated = allocations::Count() - CountAfterLastKey;
-    if (KeysSent > 0 && Allocated != 0)
-      Fail(std::to_string(Allocated) + " heap allocations since the key before");
+    if (KeysSent > 0 && Allocated != 0) Fail(std::to_string(Allocated) + " heap allocations since the key before");
     Here = Where::Unknown;
     const Where Place = Locate();
     Here = Place;
@@ -195,8 +197,8 @@ class KeyRun {
   Where Locate() {
     if (!PastTitle) return Where::Title;
     const display::ScreenImage& Screen = display::ScreenMemory();
-    for (int Number : {resources::MainMenuHelp, resources::ArticleListHelp, resources::MemberList,
-                       resources::ReaderHelp}) {
+    for (int Number :
+         {resources::MainMenuHelp, resources::ArticleListHelp, resources::MemberList, resources::ReaderHelp}) {
       if (Screen != Art[static_cast<std::size_t>(Number)]) continue;
       PagesShown.insert(Number);
       PageNumber = Number;
@@ -216,11 +218,10 @@ class KeyRun {
     if (articles::ListRow() < 1 || articles::ListRow() > 6) Fail("ListRow " + std::to_string(articles::ListRow()));
     if (Place != Where::Title) {
       if (display::CursorShown()) Fail("the cursor is shown");
-      for (int Index = 0; Index < 128; ++Index) {
-        if (!(display::GetDacEntry(static_cast<std::uint8_t>(Index)) ==
-              display::SavedPalette()[static_cast<std::size_t>(Index)]))
-          Fail("the palette is not fully shown at DAC entry " + std::to_string(Index));
-      }
+      const display::DacPalette& Dac = display::Dac();
+      const auto Differs = std::mismatch(Dac.begin(), Dac.begin() + 128, display::SavedPalette().begin()).first;
+      if (Differs != Dac.begin() + 128)
+        Fail("the palette is not fully shown at DAC entry " + std::to_string(Differs - Dac.begin()));
     }
 
     const std::string FileName(articles::CurrentArticle().FileName.View());
@@ -244,6 +245,7 @@ class KeyRun {
     // space's foreground: the counter's trailing cell keeps the colour of a
     // longer number drawn before.)
     std::string State;
+    // clang-format off
     switch (Place) {
       case Where::Menu: State = "menu " + std::to_string(flow::MenuChoice()); break;
       case Where::List:
@@ -253,6 +255,7 @@ class KeyRun {
       case Where::Title: break;
       default: State = "page " + std::to_string(PageNumber); break;
     }
+    // clang-format on
     if (!State.empty()) {
       auto [Kept, First] = Seen.try_emplace(State, display::ScreenMemory());
       if (!First && !LooksTheSame(Kept->second, display::ScreenMemory()))
@@ -294,12 +297,14 @@ class KeyRun {
   platform::Key NextKey(Where Place) {
     platform::Key Key;
     if (KeysSent >= KeysToSend) {
+      // clang-format off
       switch (Place) {
         case Where::Title:
         case Where::Page: Key = Enter; break;
         case Where::Menu: Key = Random() % 2 == 0 ? Typed('q') : Escape; break;
         default: Key = Escape; break;
       }
+      // clang-format on
     } else {
       do {
         Key = Draw(Place == Where::Title    ? TitleKeys
@@ -327,10 +332,12 @@ class KeyRun {
     for (const Choice& Each : Choices) {
       if ((Roll -= Each.Weight) >= 0) continue;
       switch (Each.Make) {
-        case Choice::Fixed: return Each.Value;
+        case Choice::Fixed:
+          return Each.Value;
         case Choice::AnyCharacter:
           return {static_cast<std::uint8_t>(1 + Random() % 255), static_cast<std::uint8_t>(Random() % 256)};
-        case Choice::AnyExtended: return Extended(static_cast<std::uint8_t>(1 + Random() % 255));
+        case Choice::AnyExtended:
+          return Extended(static_cast<std::uint8_t>(1 + Random() % 255));
       }
     }
     return Enter;
@@ -364,8 +371,7 @@ std::uint64_t SeedOfRun() {
 }
 
 int KeysOfRun() {
-  if (const char* Given = std::getenv("LANTERN_SOAK_KEYS"); Given != nullptr && *Given != '\0')
-    return std::atoi(Given);
+  if (const char* Given = std::getenv("LANTERN_SOAK_KEYS"); Given != nullptr && *Given != '\0') return std::atoi(Given);
   return DefaultKeys;
 }
 
@@ -411,11 +417,11 @@ TEST(Soak, RandomKeysThroughAWholeRun) {
   EXPECT_EQ(Soak.PagesShown.size(), 4u);
   EXPECT_TRUE(Soak.TextsRead.count(std::string(issue::EditorialEntry.FileName)));
   EXPECT_GE(Soak.TextsRead.size(), 2u);
-  std::printf("soak: %.2f s, %d readings of %zu texts; key reads: title %d, menu %d, list %d, reader %d, "
-              "pages %d, reader help %d\n",
-              Seconds, Soak.Readings, Soak.TextsRead.size(), Soak.Visits[Where::Title], Soak.Visits[Where::Menu],
-              Soak.Visits[Where::List], Soak.Visits[Where::Reader], Soak.Visits[Where::Page],
-              Soak.Visits[Where::ReaderHelp]);
+  std::printf(
+      "soak: %.2f s, %d readings of %zu texts; key reads: title %d, menu %d, list %d, reader %d, "
+      "pages %d, reader help %d\n",
+      Seconds, Soak.Readings, Soak.TextsRead.size(), Soak.Visits[Where::Title], Soak.Visits[Where::Menu],
+      Soak.Visits[Where::List], Soak.Visits[Where::Reader], Soak.Visits[Where::Page], Soak.Visits[Where::ReaderHelp]);
 }
 
 }  // namespace

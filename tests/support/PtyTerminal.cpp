@@ -238,20 +238,6 @@ bool Terminal::WaitForExit(std::chrono::milliseconds Timeout) {
   return true;
 }
 
-bool Terminal::WaitForStop(std::chrono::milliseconds Timeout) {
-  auto Deadline = std::chrono::steady_clock::now() + Timeout;
-  while (std::chrono::steady_clock::now() < Deadline) {
-    Pump(std::chrono::milliseconds(5));
-    int Result = waitpid(Child, &Status, WNOHANG | WUNTRACED);
-    if (Result == Child && WIFSTOPPED(Status)) return true;
-    if (Result == Child) {
-      Ended = true;
-      return false;
-    }
-  }
-  return false;
-}
-
 int Terminal::ExitCode() const { return Ended && WIFEXITED(Status) ? WEXITSTATUS(Status) : -1; }
 int Terminal::KillSignal() const { return Ended && WIFSIGNALED(Status) ? WTERMSIG(Status) : 0; }
 

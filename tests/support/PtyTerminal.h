@@ -18,10 +18,10 @@ struct VTermScreen;
 namespace pty {
 
 struct Options {
-  std::string Program;                    // path of the program to run
-  std::vector<std::string> Args;          // arguments after the program name
-  std::vector<std::string> Env;           // NAME=VALUE set (or NAME= to clear) over the test's own
-  std::string WorkingDirectory;           // empty: the test's own
+  std::string Program;            // path of the program to run
+  std::vector<std::string> Args;  // arguments after the program name
+  std::vector<std::string> Env;   // NAME=VALUE set (or NAME= to clear) over the test's own
+  std::string WorkingDirectory;   // empty: the test's own
   int Columns = 80;
   int Rows = 25;
 };
@@ -69,8 +69,6 @@ class Terminal {
   bool WaitForText(std::string_view Text, std::chrono::milliseconds Timeout = std::chrono::milliseconds(5000));
   // Reads until the program has ended; false on timeout.
   bool WaitForExit(std::chrono::milliseconds Timeout = std::chrono::milliseconds(5000));
-  // Waits (without reading) until the program has stopped (SIGSTOP / SIGTSTP).
-  bool WaitForStop(std::chrono::milliseconds Timeout = std::chrono::milliseconds(5000));
 
   // Whether the program has ended (as far as the reads so far have seen).
   bool Exited() const { return Ended; }
@@ -123,7 +121,7 @@ class Terminal {
   int Scrolled = 0;
   std::string Received;
   std::string Unfed;  // the start of a UTF-8 sequence whose end has not come yet
-  std::string Tail;  // the last bytes, for DECAWM split across reads
+  std::string Tail;   // the last bytes, for DECAWM split across reads
   std::chrono::steady_clock::time_point LastOutput;
   friend struct Callbacks;
 };

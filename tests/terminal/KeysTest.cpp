@@ -31,6 +31,7 @@ struct SentKey {
 
 // What real terminals send, byte for byte, and what a PC's keyboard service
 // gives for the same keys.
+// clang-format off
 constexpr SentKey SentKeys[] = {
     // The keys the program acts on.
     {"xterm", "\x1b[A", 0, KeyUp},             {"xterm", "\x1b[B", 0, KeyDown},
@@ -101,6 +102,7 @@ constexpr SentKey SentKeys[] = {
     {"kitty", "\x1b[27;3u", 0, ScanEscape},    {"xterm", "\x1b[Z", 0, ScanTab},
     {"kitty", "\x1b[100;5u", 4, 32},           {"kitty", "\x1b[127;3u", 0, ScanBackspace},
 };
+// clang-format on
 
 TEST(KeyDecoding, RealTerminalSequencesGiveThePcKeys) {
   for (const SentKey& Sent : SentKeys) {
@@ -119,8 +121,7 @@ TEST(KeyDecoding, EveryProperPrefixWaitsForMore) {
   allocations::Watch Watch;
   for (const SentKey& Sent : SentKeys) {
     for (std::size_t Length = 1; Length < Sent.Bytes.size(); ++Length) {
-      EXPECT_EQ(Decode(Sent.Bytes.substr(0, Length)).Match, KeyMatch::Partial)
-          << Sent.Terminal << " cut at " << Length;
+      EXPECT_EQ(Decode(Sent.Bytes.substr(0, Length)).Match, KeyMatch::Partial) << Sent.Terminal << " cut at " << Length;
     }
   }
   EXPECT_EQ(Watch.Made(), 0u);
@@ -161,6 +162,7 @@ TEST(KeyDecoding, UnknownSequencesDroppedCombinationsAndForeignCharactersAreDrop
     std::string_view Bytes;
     std::size_t Dropped;
   };
+  // clang-format off
   constexpr Case Cases[] = {
       {"\x1b[99~x", 5},           {"\x1b[1;5yx", 6},     {"\xe4\xb8\xadx", 3}, {"\x80x", 1},
       {std::string_view("\0x", 2), 1},
@@ -169,6 +171,7 @@ TEST(KeyDecoding, UnknownSequencesDroppedCombinationsAndForeignCharactersAreDrop
       {"\x1b\x01x", 2},           // Ctrl+Alt+A
       {"\x1b[>1;2cx", 7},         // an answer to a question this program never asks
   };
+  // clang-format on
   for (const Case& Each : Cases) {
     DecodedKey Found = Decode(Each.Bytes);
     SCOPED_TRACE(std::string(Each.Bytes.substr(1)));
@@ -206,6 +209,7 @@ TEST(PcKeyTable, ModifiersGiveTheKeyboardServicesCodes) {
     std::uint8_t Modifiers;
     std::uint8_t Char, Scan;
   };
+  // clang-format off
   constexpr Case Cases[] = {
       {NamedKey::F1, 0, 0, 59},          {NamedKey::F10, ModShift, 0, 93},  {NamedKey::F1, ModCtrl, 0, 94},
       {NamedKey::F10, ModAlt, 0, 113},   {NamedKey::F11, 0, 0, 133},        {NamedKey::F12, ModAlt, 0, 140},
@@ -214,6 +218,7 @@ TEST(PcKeyTable, ModifiersGiveTheKeyboardServicesCodes) {
       {NamedKey::Enter, ModCtrl, 10, 28}, {NamedKey::KeypadEnter, 0, 13, 28},
       {NamedKey::Up, ModAlt | ModCtrl | ModShift, 0, 152},  // Alt wins
   };
+  // clang-format on
   for (const Case& Each : Cases) {
     std::optional<platform::Key> Found = PcKeyOf(Each.Key, Each.Modifiers);
     ASSERT_TRUE(Found.has_value()) << static_cast<int>(Each.Key);

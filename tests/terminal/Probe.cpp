@@ -6,10 +6,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <csignal>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,10 +30,8 @@ int Checkpoint = 0;
 void DumpState() {
   if (StateFile.empty()) return;
   std::string State(display::ScreenMemory().begin(), display::ScreenMemory().end());
-  for (int i = 0; i < 256; ++i) {
-    display::PaletteEntry Entry = display::GetDacEntry(static_cast<std::uint8_t>(i));
+  for (const display::PaletteEntry& Entry : display::Dac())
     State += {static_cast<char>(Entry.Red), static_cast<char>(Entry.Green), static_cast<char>(Entry.Blue)};
-  }
   State += {static_cast<char>(display::CursorColumn()), static_cast<char>(display::CursorRow()),
             static_cast<char>(display::CursorShown())};
   if (!core::ReplaceFile(StateFile + "." + std::to_string(Checkpoint++), State)) std::abort();

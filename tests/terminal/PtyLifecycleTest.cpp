@@ -91,7 +91,7 @@ TEST(PtyLifecycle, TheKeyboardEnhancementIsPushedWhenAnsweredAndPoppedOnEveryWay
     int Signal;  // 0: a key ends it
   };
   const Case Cases[] = {
-      {"normal end", "end", 0}, {"Ctrl-C", "end", SIGINT}, {"SIGTERM", "end", SIGTERM},
+      {"normal end", "end", 0},  {"Ctrl-C", "end", SIGINT},         {"SIGTERM", "end", SIGTERM},
       {"SIGHUP", "end", SIGHUP}, {"segmentation fault", "segv", 0},
   };
   constexpr std::string_view Push = "\x1b[>1u", Pop = "\x1b[<u";
@@ -187,7 +187,8 @@ TEST(PtyLifecycle, CtrlCWhileAChildRunsLeavesTheProgramRunning) {
 
 TEST(PtyLifecycle, WithoutATerminalTheProgramSaysSoAndDrawsNothing) {
   const support::TempDirectory Folder;
-  std::string Command = std::string(TERMINAL_PROBE) + " keys < /dev/null > " + (Folder / "out") + " 2> " + (Folder / "err");
+  std::string Command =
+      std::string(TERMINAL_PROBE) + " keys < /dev/null > " + (Folder / "out") + " 2> " + (Folder / "err");
   int Status = std::system(Command.c_str());
   ASSERT_TRUE(WIFEXITED(Status));
   EXPECT_NE(WEXITSTATUS(Status), 0);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/ScreenImage.h"
+#include "display/Dac.h"
 #include "display/terminal/Glyphs.h"
 #include "display/terminal/Renderer.h"
 #include "tests/terminal/ProbeRun.h"
@@ -13,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 pty::Rgb ShownRgb(const probe::State& State, int Colour) {
-  std::uint32_t Rgb = terminal::RgbOf(State.Dac[display::PaletteRegisters[static_cast<std::size_t>(Colour)]]);
+  std::uint32_t Rgb = display::RgbOf(State.Dac[display::PaletteRegisters[static_cast<std::size_t>(Colour)]]);
   return {static_cast<std::uint8_t>(Rgb >> 16), static_cast<std::uint8_t>(Rgb >> 8), static_cast<std::uint8_t>(Rgb)};
 }
 
@@ -31,7 +32,8 @@ std::string Difference(const pty::Terminal& Term, const probe::State& State) {
       if (Glyph != 0 && Glyph != ' ' && Glyph != 0xFF && !(Cell.Foreground == ShownRgb(State, Attribute & 15))) {
         return "foreground" + At(Column, Row);
       }
-      if (Glyph != 0xDB && !(Cell.Background == ShownRgb(State, (Attribute >> 4) & 7))) return "background" + At(Column, Row);
+      if (Glyph != 0xDB && !(Cell.Background == ShownRgb(State, (Attribute >> 4) & 7)))
+        return "background" + At(Column, Row);
     }
   }
   if (Term.CursorVisible() != State.CursorShown) return "cursor visibility";

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/ScreenImage.h"
+#include "display/Dac.h"
 #include "display/Display.h"
 #include "display/Platform.h"
 #include "display/terminal/Glyphs.h"
@@ -45,11 +46,10 @@ class RendererTest : public testing::Test {
  protected:
   void SetUp() override {
     platform::UseBackend(terminal::Backend);  // chosen, not started: the renderer alone is tested
+    const display::DacPalette PowerOn = display::PowerOnDac();
     for (int i = 0; i < 64; ++i) {
-      auto Channel = [i](int Primary, int Secondary) {
-        return static_cast<std::uint8_t>(((i >> Primary) & 1) * 42 + ((i >> Secondary) & 1) * 21);
-      };
-      display::SetDacEntry(static_cast<std::uint8_t>(i), Channel(2, 5), Channel(1, 4), Channel(0, 3));
+      const display::PaletteEntry Entry = PowerOn[static_cast<std::size_t>(i)];
+      display::SetDacEntry(static_cast<std::uint8_t>(i), Entry.Red, Entry.Green, Entry.Blue);
     }
     display::UnblankDisplay();
     display::HideCursor();
@@ -65,13 +65,14 @@ class RendererTest : public testing::Test {
     display::ScreenMemory()[Index + 1] = Attribute;
   }
   static std::uint32_t ExpectedRgb(std::uint8_t Colour) {
-    return terminal::RgbOf(display::GetDacEntry(display::PaletteRegisters[Colour]));
+    return display::RgbOf(display::Dac()[display::PaletteRegisters[Colour]]);
   }
   Viewer View;
 };
 
 TEST_F(RendererTest, EveryCellShowsItsGlyphAndDacColours) {
-  for (int i = 0; i < 2000; ++i) Put(i % 80 + 1, i / 80 + 1, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 7 % 128));
+  for (int i = 0; i < 2000; ++i)
+    Put(i % 80 + 1, i / 80 + 1, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 7 % 128));
   View.Show(ComposeFrame(true));
   // Mid-fade: every entry at an odd intermediate value.
   for (int i = 0; i < 64; ++i) {
@@ -110,7 +111,7 @@ TEST_F(RendererTest, OnlyWhatChangedIsSent) {
   // One colour for all of them: it is sent once.
   EXPECT_EQ(Frame.find("38;2;"), Frame.rfind("38;2;"));
   View.Show(Frame);
-  EXPECT_EQ(View.Rgb(View.At(2, 1).fg), 0xCA2828u);
+  EXPECT_EQ(View.Rgb(View.At(2, 1).fg), 0xCB2828u);  // 50 widens to 203, as the rasteriser widens it
 
   // A DAC entry no colour routes to changes nothing shown.
   display::SetDacEntry(40, 63, 63, 63);
@@ -178,8 +179,8 @@ TEST_F(RendererTest, FramesAllocateNothing) {
   for (int Step = 0; Step < 64; ++Step) {
     for (int i = 0; i < 64; ++i) {
       display::PaletteEntry Entry = display::GetDacEntry(static_cast<std::uint8_t>(i));
-      display::SetDacEntry(static_cast<std::uint8_t>(i), Entry.Red > 0 ? Entry.Red - 1 : 0, Entry.Green > 0 ? Entry.Green - 1 : 0,
-                           Entry.Blue > 0 ? Entry.Blue - 1 : 0);
+      display::SetDacEntry(static_cast<std::uint8_t>(i), Entry.Red > 0 ? Entry.Red - 1 : 0,
+                           Entry.Green > 0 ? Entry.Green - 1 : 0, Entry.Blue > 0 ? Entry.Blue - 1 : 0);
     }
     ComposeFrame(Step % 2 == 0);
   }

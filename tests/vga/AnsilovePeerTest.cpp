@@ -89,7 +89,8 @@ class AnsiloveAgrees : public ::testing::Test {
       ++Compared;
       for (int Line = 0; Line < vga::CellHeight; ++Line) {
         for (int Dot = 0; Dot < vga::CellWidth; ++Dot) {
-          const std::size_t Pixel = static_cast<std::size_t>((Cell / 80 * 16 + Line) * 720 + Cell % 80 * 9 + Dot);
+          const std::size_t Pixel =
+              vga::DotIndex(Cell % display::ScreenColumns + 1, Cell / display::ScreenColumns + 1, Line, Dot);
           if (Peer[Pixel] == (*Frame)[Pixel]) continue;
           ADD_FAILURE() << Name << ": cell (" << Cell % 80 + 1 << ", " << Cell / 80 + 1 << ") holding "
                         << int{Screen[static_cast<std::size_t>(Cell) * 2]} << " differs at dot " << Dot << " of line "

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "display/vga/Vga.h"
+#include "display/BlinkClock.h"
 
 namespace {
 
@@ -32,18 +32,18 @@ TEST(BlinkTiming, PhasesAroundTheirChanges) {
       {200LL * 365 * 24 * 3600 * Second + FrameStart(8), true, false},  // no overflow two centuries in
   };
   for (const Case& Each : Cases) {
-    EXPECT_EQ(vga::BlinkVisibleAt(Each.Time), Each.Blink) << Each.Time;
-    EXPECT_EQ(vga::CursorVisibleAt(Each.Time), Each.Cursor) << Each.Time;
+    EXPECT_EQ(display::BlinkVisibleAt(Each.Time), Each.Blink) << Each.Time;
+    EXPECT_EQ(display::CursorVisibleAt(Each.Time), Each.Cursor) << Each.Time;
   }
 }
 
 TEST(BlinkTiming, NextPhaseChangeIsWhereAPhaseFirstDiffers) {
-  EXPECT_EQ(vga::NextPhaseChange(0, true, false), FrameStart(16));
-  EXPECT_EQ(vga::NextPhaseChange(0, false, true), FrameStart(8));
-  EXPECT_EQ(vga::NextPhaseChange(0, true, true), FrameStart(8));
-  EXPECT_EQ(vga::NextPhaseChange(FrameStart(8), true, true), FrameStart(16));
-  EXPECT_EQ(vga::NextPhaseChange(-Second, true, true), FrameStart(8));
-  EXPECT_EQ(vga::NextPhaseChange(123 * Millisecond, false, false), vga::NoPhaseChange);
+  EXPECT_EQ(display::NextPhaseChange(0, true, false), FrameStart(16));
+  EXPECT_EQ(display::NextPhaseChange(0, false, true), FrameStart(8));
+  EXPECT_EQ(display::NextPhaseChange(0, true, true), FrameStart(8));
+  EXPECT_EQ(display::NextPhaseChange(FrameStart(8), true, true), FrameStart(16));
+  EXPECT_EQ(display::NextPhaseChange(-Second, true, true), FrameStart(8));
+  EXPECT_EQ(display::NextPhaseChange(123 * Millisecond, false, false), display::NoPhaseChange);
 
   // Over a long run and far out: nothing changes before the answer, and the
   // asked-for counter changes at it.
@@ -51,9 +51,9 @@ TEST(BlinkTiming, NextPhaseChangeIsWhereAPhaseFirstDiffers) {
   for (const std::int64_t Start : {std::int64_t{0}, Far}) {
     for (std::int64_t Time = Start; Time < Start + 3 * Second; Time += 7 * Millisecond + 13) {
       for (const bool WithBlink : {true, false}) {
-        const std::int64_t Next = vga::NextPhaseChange(Time, WithBlink, !WithBlink);
+        const std::int64_t Next = display::NextPhaseChange(Time, WithBlink, !WithBlink);
         auto Phase = [WithBlink](std::int64_t At) {
-          return WithBlink ? vga::BlinkVisibleAt(At) : vga::CursorVisibleAt(At);
+          return WithBlink ? display::BlinkVisibleAt(At) : display::CursorVisibleAt(At);
         };
         ASSERT_GT(Next, Time);
         ASSERT_EQ(Phase(Next - 1), Phase(Time)) << Time;

@@ -186,8 +186,9 @@ TEST_F(Rasteriser, TheNinthColumnRepeatsTheEighthOnlyForLineDrawingCharacters) {
   const std::uint32_t Background = PixelOf(Dac[1]);
   for (int Cell = 0; Cell < 256; ++Cell) {
     const bool Repeats = Cell >= 0xC0 && Cell <= 0xDF;
-    for (int Line = 0; Line < 16; ++Line) {
-      const std::size_t Eighth = static_cast<std::size_t>((Cell / 80 * 16 + Line) * 720 + Cell % 80 * 9 + 7);
+    for (int Line = 0; Line < vga::CellHeight; ++Line) {
+      const std::size_t Eighth =
+          vga::DotIndex(Cell % display::ScreenColumns + 1, Cell / display::ScreenColumns + 1, Line, 7);
       const std::uint32_t Expected = Repeats ? (*Actual)[Eighth] : Background;
       ASSERT_EQ((*Actual)[Eighth + 1], Expected) << "character " << Cell << ", line " << Line;
     }
@@ -208,13 +209,12 @@ TEST_F(Rasteriser, ConsoleTextModeReadsTheDisplayServices) {
   display::ShowCursor();
   display::SetDacEntry(3, 10, 20, 30);
   display::BlankDisplay();
-  display::DacPalette Copy{};
   // 8/70 s in: the cursor is in its hidden phase, the blink still shown.
-  const vga::TextModeState State = vga::ConsoleTextMode(Copy, 120'000'000);
+  const vga::TextModeState State = vga::ConsoleTextMode(120'000'000);
   EXPECT_EQ(State.Screen, &display::ScreenMemory());
-  EXPECT_EQ(State.Dac, &Copy);
-  EXPECT_EQ(Copy[3], (display::PaletteEntry{10, 20, 30}));
-  EXPECT_EQ(Copy[7], (display::PaletteEntry{42, 42, 42}));
+  EXPECT_EQ(State.Dac, &display::Dac());
+  EXPECT_EQ((*State.Dac)[3], (display::PaletteEntry{10, 20, 30}));
+  EXPECT_EQ((*State.Dac)[7], (display::PaletteEntry{42, 42, 42}));
   EXPECT_EQ(State.PaletteRegisters, display::PaletteRegisters);
   EXPECT_TRUE(State.DisplayBlank);
   EXPECT_TRUE(State.CursorShown);

@@ -45,10 +45,7 @@ std::vector<std::pair<std::string, display::ScreenImage>> IssueScreens() {
 display::DacPalette StartupDac() {
   headless::Reset();
   display::InitConsole();
-  display::DacPalette Dac{};
-  for (int Index = 0; Index < 256; ++Index)
-    Dac[static_cast<std::size_t>(Index)] = display::GetDacEntry(static_cast<std::uint8_t>(Index));
-  return Dac;
+  return display::Dac();
 }
 
 std::unique_ptr<vga::Frame> NewFrame() { return std::make_unique<vga::Frame>(); }

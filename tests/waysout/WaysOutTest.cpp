@@ -132,7 +132,7 @@ struct WayOut {
   int Signal;        // sent there, or 0
   int ExitCode;      // -1: killed
   int KilledBy;
-  const char* Shows;  // what the screen keeps; nullptr: the end screen
+  const char* Shows;              // what the screen keeps; nullptr: the end screen
   std::vector<std::string> Gone;  // issue files the case removed
   std::vector<std::string> Left;  // files the run leaves beside the issue's
 };
@@ -142,6 +142,7 @@ void PrintTo(const WayOut& Case, std::ostream* Out) { *Out << Case.Name; }
 const std::string Article = std::string(issue::ArticleCatalogue[0].FileName);
 const std::string Editorial = std::string(issue::EditorialEntry.FileName);
 
+// clang-format off
 const WayOut Cases[] = {
     {"q at the menu", nullptr, Reach::Menu, "q", 0, 0, 0, nullptr, {}, {}},
     {"no archive", RemoveArchive, Reach::Start, nullptr, 0, 0, 0, "Lantern #3 data file not found! (lantern3.dat)",
@@ -171,6 +172,7 @@ const WayOut Cases[] = {
     {"SIGSEGV during a fade", nullptr, Reach::MenuFade, nullptr, SIGSEGV, -1, SIGSEGV, " member info", {}, {}},
     {"SIGABRT during a fade", nullptr, Reach::MenuFade, nullptr, SIGABRT, -1, SIGABRT, " member info", {}, {}},
 };
+// clang-format on
 
 class IssueRun : public ::testing::Test {
  protected:
@@ -179,7 +181,9 @@ class IssueRun : public ::testing::Test {
       if (!fs::exists(Issue / Name)) GTEST_SKIP() << "the issue is not built: " << Name;
     }
     // The crashes and SIGQUIT would leave core files in the issue directory.
-    struct rlimit NoCore {0, 0};
+    struct rlimit NoCore {
+      0, 0
+    };
     setrlimit(RLIMIT_CORE, &NoCore);
   }
 
@@ -228,6 +232,7 @@ TEST_P(WaysOut, HandsTheTerminalBack) {
   Run.Program = Dir / "lantern";
   Run.WorkingDirectory = Dir.Path();
   pty::Terminal Term(Run);
+  // clang-format off
   switch (Each.Before) {
     case Reach::Start: break;
     case Reach::Menu: ToMenu(Term); break;
@@ -238,6 +243,7 @@ TEST_P(WaysOut, HandsTheTerminalBack) {
       break;
     case Reach::Reader: ToReader(Term); break;
   }
+  // clang-format on
   if (HasFatalFailure()) return;
   if (Each.Keys != nullptr) Term.Send(Each.Keys);
   if (Each.Signal != 0) Term.Signal(Each.Signal);

@@ -32,9 +32,9 @@ TEST(DomKeys, TheProgramsKeysGetTheirBiosCodesAndTheBrowsersStayIts) {
       {"q", "KeyQ", 0, platform::Key{'q', 0}},
       {"Q", "KeyQ", Shift, platform::Key{'Q', 0}},
       {" ", "Space", 0, platform::Key{' ', 0}},
-      {"a", "KeyA", Ctrl, platform::Key{1, 30}},   // the line input's editing codes
+      {"a", "KeyA", Ctrl, platform::Key{1, 30}},  // the line input's editing codes
       {"s", "KeyS", Ctrl, platform::Key{19, 31}},
-      {"\xC3\xA9", "Digit2", 0, platform::Key{0x82, 0}},  // é, typed where the layout has it
+      {"\xC3\xA9", "Digit2", 0, platform::Key{0x82, 0}},      // é, typed where the layout has it
       {"\xC2\xA3", "Digit3", Shift, platform::Key{0x9C, 0}},  // £
       // The browser's own.
       {"F5", "F5", 0, std::nullopt},

@@ -38,12 +38,12 @@ constexpr platform::Key Break = {0, 0};
 // The whole road: the title's line input with Backspace, the menu keys, its
 // help, the articles list, one reading with PgDn, back out with Escape, and q.
 constexpr VisitKey Reading[] = {
-    {"a", false, {'a', 0}},         {"b", false, {'b', 0}},        {"Backspace", false, {8, 14}},
-    {"Enter", false, {13, 28}},     {"ArrowDown", false, {0, 80}}, {"ArrowDown", false, {0, 80}},
-    {"ArrowUp", false, {0, 72}},    {"F1", false, {0, 59}},        {"Enter", false, {13, 28}},
-    {"a", false, {'a', 0}},         {"ArrowDown", false, {0, 80}}, {"Enter", false, {13, 28}},
-    {"PageDown", false, {0, 81}},   {"PageDown", false, {0, 81}},  {"Escape", false, {27, 1}},
-    {"Escape", false, {27, 1}},     {"q", false, {'q', 0}},
+    {"a", false, {'a', 0}},       {"b", false, {'b', 0}},        {"Backspace", false, {8, 14}},
+    {"Enter", false, {13, 28}},   {"ArrowDown", false, {0, 80}}, {"ArrowDown", false, {0, 80}},
+    {"ArrowUp", false, {0, 72}},  {"F1", false, {0, 59}},        {"Enter", false, {13, 28}},
+    {"a", false, {'a', 0}},       {"ArrowDown", false, {0, 80}}, {"Enter", false, {13, 28}},
+    {"PageDown", false, {0, 81}}, {"PageDown", false, {0, 81}},  {"Escape", false, {27, 1}},
+    {"Escape", false, {27, 1}},   {"q", false, {'q', 0}},
 };
 // The key whose screen change holds the fade caught halfway: 'a' on the menu.
 constexpr std::size_t HalfFadeStep = 9;
@@ -68,10 +68,10 @@ struct Recorder {
   fs::path OutDir;
   const Visit* Current = nullptr;
   std::size_t NextKey = 0;
-  std::string Json;       // the current visit's steps
+  std::string Json;  // the current visit's steps
   bool CountingWaits = false;
   int WaitsSeen = 0;
-  std::string Teaser;     // the manifest's entries for the frames caught on the way
+  std::string Teaser;  // the manifest's entries for the frames caught on the way
   std::string HalfFade;
   bool Failed = false;
 };
@@ -103,8 +103,8 @@ bool WriteFrame(const std::string& Name, const vga::Frame& Frame) {
   }
   const std::string Path = (Record.OutDir / Name).string();
   gzFile File = gzopen(Path.c_str(), "wb9");
-  bool Ok = File != nullptr && gzwrite(File, Bytes.data(), static_cast<unsigned>(Bytes.size())) ==
-                                   static_cast<int>(Bytes.size());
+  bool Ok = File != nullptr &&
+            gzwrite(File, Bytes.data(), static_cast<unsigned>(Bytes.size())) == static_cast<int>(Bytes.size());
   if (File != nullptr && gzclose(File) != Z_OK) Ok = false;
   if (!Ok) Fail("cannot write " + Path);
   return Ok;
@@ -112,10 +112,8 @@ bool WriteFrame(const std::string& Name, const vga::Frame& Frame) {
 
 // The frames the card may show for the console as it stands: one for each
 // phase of the blink and of the cursor that makes a difference. A JSON list of their file names.
-std::string WriteFrames(const std::string& Stem, const display::DacPalette* Dac = nullptr) {
-  display::DacPalette Copy{};
-  vga::TextModeState State = vga::ConsoleTextMode(Copy, 0);
-  if (Dac) State.Dac = Dac;
+std::string WriteFrames(const std::string& Stem) {
+  vga::TextModeState State = vga::ConsoleTextMode(0);
   std::vector<std::unique_ptr<vga::Frame>> Distinct;
   std::string Names = "[";
   for (const bool Blink : {true, false}) {
@@ -174,15 +172,13 @@ void BeforeKeyRead() {
 // A frame the browser test catches on its way: the console as it stands with
 // the DAC as it is now, and the 16 text colours by which the test knows it.
 std::string Caught(const char* Name, int ArmedAtStep) {
-  display::DacPalette Dac{};
-  for (int Index = 0; Index < 256; ++Index)
-    Dac[static_cast<std::size_t>(Index)] = display::GetDacEntry(static_cast<std::uint8_t>(Index));
   std::string Colours = "[";
   for (int Colour = 0; Colour < 16; ++Colour)
-    Colours += (Colour == 0 ? "" : ", ") +
-               std::to_string(vga::ColourOf(Dac[display::PaletteRegisters[static_cast<std::size_t>(Colour)]]));
+    Colours +=
+        (Colour == 0 ? "" : ", ") +
+        std::to_string(vga::ColourOf(display::Dac()[display::PaletteRegisters[static_cast<std::size_t>(Colour)]]));
   return "{\"name\": " + Quoted(Name) + ", \"armedAtStep\": " + std::to_string(ArmedAtStep) +
-         ", \"frames\": " + WriteFrames(Name, &Dac) + ", \"colours\": " + Colours + "]}";
+         ", \"frames\": " + WriteFrames(Name) + ", \"colours\": " + Colours + "]}";
 }
 
 // The teaser fully up, at the wait that holds it; and halfway through the
@@ -215,7 +211,8 @@ std::string RunVisit(const Visit& Each, const fs::path& IssueDir) {
   Record.Json.clear();
   headless::Reset();
   sys::SetProgramPath((IssueDir / "lantern").string());
-  for (std::size_t Key = 0; Key < Each.Count; ++Key) headless::PushKey(Each.Keys[Key].Bios.Char, Each.Keys[Key].Bios.Scan);
+  for (std::size_t Key = 0; Key < Each.Count; ++Key)
+    headless::PushKey(Each.Keys[Key].Bios.Char, Each.Keys[Key].Bios.Scan);
   headless::OnKeyRead(BeforeKeyRead);
   headless::OnWait(BeforeWait);
   int ExitCode = -1;
@@ -244,7 +241,8 @@ int main(int Count, char** Arguments) {
   const fs::path IssueDir = fs::absolute(Arguments[1]);
   Record.OutDir = fs::absolute(Arguments[2]);
   fs::create_directories(Record.OutDir);
-  std::string Manifest = "{\"visits\": [\n";
+  std::string Manifest = "{\"width\": " + std::to_string(vga::FrameWidth) +
+                         ", \"height\": " + std::to_string(vga::FrameHeight) + ",\n\"visits\": [\n";
   for (const Visit& Each : Visits) Manifest += (&Each == Visits ? "" : ",\n") + RunVisit(Each, IssueDir);
   Manifest += "],\n\"caught\": [" + Record.Teaser + ",\n  " + Record.HalfFade + "]}\n";
   if (Record.Teaser.empty()) Fail("the teaser was not caught");

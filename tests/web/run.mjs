@@ -25,7 +25,7 @@ const site = path.resolve(siteArgument);
 const expected = path.resolve(expectedArgument);
 const strictFigures = flags.includes("--figures");
 const manifest = JSON.parse(fs.readFileSync(path.join(expected, "manifest.json"), "utf8"));
-const Width = 720, Height = 400;
+const { width: Width, height: Height } = manifest;
 const LoadBudget = 1_500_000;
 
 // ---- what the checks share
@@ -101,8 +101,9 @@ function instrument(wanted) {
         const test = window.lanternTest;
         const canvas = document.getElementById("canvas");
         if (test.teaserAt === null) {
-          // Row 10 of the screen, pixel rows 144 to 159: anything not black there is the teaser.
-          const row = canvas.getContext("2d").getImageData(0, 144, 720, 16).data;
+          // Row 10 of the screen's 25: anything not black there is the teaser.
+          const rowHeight = canvas.height / 25;
+          const row = canvas.getContext("2d").getImageData(0, 9 * rowHeight, canvas.width, rowHeight).data;
           for (let i = 0; i < row.length; i += 4) {
             if (row[i] || row[i + 1] || row[i + 2]) { test.teaserAt = performance.now(); break; }
           }
@@ -110,7 +111,7 @@ function instrument(wanted) {
         for (const { name, colours: wanted } of test.wanted) {
           if (name in test.caught || !wanted.every((value, index) => value === colours[index])) continue;
           // Kept as it is: turning it into an array here would hold up the fade it is caught in.
-          test.caught[name] = canvas.getContext("2d").getImageData(0, 0, 720, 400).data;
+          test.caught[name] = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
         }
       };
     },
@@ -142,14 +143,17 @@ async function awaitKeyWait(page, what) {
 // The canvas against the expected frames (any phase of the blink and the cursor).
 async function compareCanvas(page, frames, what) {
   const hash = await page.evaluate(() => {
-    const data = document.getElementById("canvas").getContext("2d").getImageData(0, 0, 720, 400).data;
+    const canvas = document.getElementById("canvas");
+    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
     let value = 0x811c9dc5;
     for (let i = 0; i < data.length; ++i) value = Math.imul(value ^ data[i], 0x01000193) >>> 0;
     return value;
   });
   if (frames.some((name) => expectedFrame(name).hash === hash)) return check(`${what}: the canvas is the native frame`, true);
-  const actual = Buffer.from(await page.evaluate(() =>
-      Array.from(document.getElementById("canvas").getContext("2d").getImageData(0, 0, 720, 400).data)));
+  const actual = Buffer.from(await page.evaluate(() => {
+    const canvas = document.getElementById("canvas");
+    return Array.from(canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data);
+  }));
   return check(`${what}: the canvas is the native frame`, false, describeDifference(actual, frames));
 }
 

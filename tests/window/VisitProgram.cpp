@@ -19,6 +19,7 @@
 
 #include "display/Display.h"
 #include "display/Platform.h"
+#include "display/vga/Vga.h"
 #include "display/window/Window.h"
 #include "flow/Flow.h"
 #include "system/ProgramPath.h"
@@ -36,7 +37,7 @@ struct Run {
   std::string OutDir;
   int KeyReads = 0;
   std::FILE* Waits = nullptr;
-  std::unique_ptr<std::uint32_t[]> Pixels = std::make_unique<std::uint32_t[]>(720 * 400);
+  std::unique_ptr<std::uint32_t[]> Pixels = std::make_unique<std::uint32_t[]>(vga::FrameWidth * vga::FrameHeight);
 };
 
 Run Visit;
@@ -50,7 +51,7 @@ void ReadPicture() {
   window::Show();
   int Width = 0, Height = 0;
   window::DrawableSize(Width, Height);
-  if (Width != 720 || Height != 400) Fail("the window is " + std::to_string(Width) + "x" + std::to_string(Height));
+  if (Width != vga::FrameWidth || Height != vga::FrameHeight) Fail("the window is " + std::to_string(Width) + "x" + std::to_string(Height));
   if (!window::ReadPicture(Visit.Pixels.get(), Width, Height)) Fail(std::string("cannot read back: ") + SDL_GetError());
 }
 
@@ -58,7 +59,7 @@ void WriteFrame(const std::string& Name) {
   ReadPicture();
   std::string Path = Visit.OutDir + "/" + Name;
   std::FILE* File = std::fopen(Path.c_str(), "wb");
-  if (File == nullptr || std::fwrite(Visit.Pixels.get(), 4, 720 * 400, File) != 720 * 400) Fail("cannot write " + Path);
+  if (File == nullptr || std::fwrite(Visit.Pixels.get(), 4, vga::FrameWidth * vga::FrameHeight, File) != vga::FrameWidth * vga::FrameHeight) Fail("cannot write " + Path);
   std::fclose(File);
 }
 
@@ -133,9 +134,9 @@ Key WaitForKey() {
 
 void Wait(std::uint16_t Milliseconds) {
   ReadPicture();
-  visits::WaitRecord Record{visits::HashOf(Visit.Pixels.get(), 720 * 400), {}};
+  visits::WaitRecord Record{visits::HashOf(Visit.Pixels.get(), vga::FrameWidth * vga::FrameHeight), {}};
   for (int Index = 0; Index < 256; ++Index) {
-    display::PaletteEntry Entry = display::GetDacEntry(static_cast<std::uint8_t>(Index));
+    const display::PaletteEntry& Entry = display::Dac()[static_cast<std::size_t>(Index)];
     Record.Dac[Index][0] = Entry.Red;
     Record.Dac[Index][1] = Entry.Green;
     Record.Dac[Index][2] = Entry.Blue;

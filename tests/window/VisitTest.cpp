@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using windowtest::ConsoleState;
 
-constexpr std::size_t FramePixels = 720 * 400;
+constexpr std::size_t FramePixels = vga::FrameWidth * vga::FrameHeight;
 
 class WindowVisit : public ::testing::Test {
  protected:

@@ -26,8 +26,7 @@ namespace fs = std::filesystem;
 ConsoleState CaptureConsole() {
   ConsoleState State;
   State.Screen = display::ScreenMemory();
-  for (int Index = 0; Index < 256; ++Index)
-    State.Dac[static_cast<std::size_t>(Index)] = display::GetDacEntry(static_cast<std::uint8_t>(Index));
+  State.Dac = display::Dac();
   State.Blank = display::DisplayBlank();
   State.CursorShown = display::CursorShown();
   State.CursorColumn = display::CursorColumn();

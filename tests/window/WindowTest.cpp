@@ -31,6 +31,8 @@ void PrintTo(const Key& Pressed, std::ostream* Out) {
 namespace {
 
 using platform::Key;
+using vga::FrameHeight;
+using vga::FrameWidth;
 
 SDL_Event KeyDown(SDL_Keycode Symbol, Uint16 Modifiers = KMOD_NONE, SDL_Scancode Code = SDL_SCANCODE_UNKNOWN,
                   bool Repeat = false) {
@@ -109,9 +111,8 @@ class Window : public ::testing::Test {
 
   // The card's picture of the console now, in the visible phases.
   static std::unique_ptr<vga::Frame> Expected() {
-    display::DacPalette Dac{};
     auto Frame = std::make_unique<vga::Frame>();
-    vga::Rasterise(vga::ConsoleTextMode(Dac, 0), *Frame);
+    vga::Rasterise(vga::ConsoleTextMode(0), *Frame);
     return Frame;
   }
 
@@ -199,7 +200,7 @@ TEST_F(Window, AltEnterAndF11SwitchFullScreenWithoutAKey) {
   EXPECT_EQ(KeysFrom({KeyDown(SDLK_F11), Text("")}), std::vector<Key>{});
   EXPECT_EQ(SDL_GetWindowFlags(Shown) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
   // The dummy driver keeps the full screen's size; the tests after this want the first one.
-  SDL_SetWindowSize(Shown, 720, 400);
+  SDL_SetWindowSize(Shown, FrameWidth, FrameHeight);
   HandleEvents();
 }
 
@@ -240,8 +241,8 @@ TEST_F(Window, ShowsTheCardsPictureAtScaleOne) {
   window::Show();
   int Width = 0, Height = 0;
   std::vector<std::uint32_t> Pixels = Shown(Width, Height);
-  ASSERT_EQ(Width, 720);
-  ASSERT_EQ(Height, 400);
+  ASSERT_EQ(Width, FrameWidth);
+  ASSERT_EQ(Height, FrameHeight);
   std::unique_ptr<vga::Frame> Frame = Expected();
   EXPECT_TRUE(std::equal(Frame->begin(), Frame->end(), Pixels.begin()));
 }
@@ -252,12 +253,18 @@ TEST_F(Window, PlacementIsTheLargestWholeScaleCentred) {
     bool FourThree;
     window::Placement Place;
   };
+  constexpr int W = FrameWidth, H = FrameHeight, Tube = FrameWidth * 3 / 4;  // Tube: the 4:3 height
   const Case Cases[] = {
-      {720, 400, false, {0, 0, 720, 400}},      {1440, 800, false, {0, 0, 1440, 800}},
-      {1920, 1080, false, {240, 140, 1440, 800}}, {1439, 799, false, {359, 199, 720, 400}},
-      {720, 540, true, {0, 0, 720, 540}},       {1920, 1080, true, {240, 0, 1440, 1080}},
-      {3840, 2160, false, {120, 80, 3600, 2000}}, {800, 600, true, {40, 30, 720, 540}},
-      {360, 200, false, {0, 0, 360, 200}},      {1000, 300, false, {230, 0, 540, 300}},
+      {W, H, false, {0, 0, W, H}},
+      {2 * W, 2 * H, false, {0, 0, 2 * W, 2 * H}},
+      {1920, 1080, false, {240, 140, 2 * W, 2 * H}},
+      {2 * W - 1, 2 * H - 1, false, {359, 199, W, H}},
+      {W, Tube, true, {0, 0, W, Tube}},
+      {1920, 1080, true, {240, 0, 2 * W, 1080}},
+      {3840, 2160, false, {120, 80, 5 * W, 5 * H}},
+      {800, 600, true, {40, 30, W, Tube}},
+      {W / 2, H / 2, false, {0, 0, W / 2, H / 2}},
+      {1000, 300, false, {230, 0, W * 300 / H, 300}},
   };
   for (const Case& Each : Cases) {
     window::Placement Got = window::PlacePicture(Each.Width, Each.Height, Each.FourThree);
@@ -351,7 +358,8 @@ TEST_F(Window, ScalesByWholeNumbersCentredOnBlackAndStretchesTo43) {
   for (int Y = 0; Y < Height; ++Y) {
     for (int X = 0; X < Width; ++X) {
       bool Inside = X >= 80 && X < 1520 && Y >= 50 && Y < 850;
-      std::uint32_t Want = Inside ? (*Frame)[static_cast<std::size_t>((Y - 50) / 2 * 720 + (X - 80) / 2)] : 0xFF000000u;
+      std::uint32_t Want =
+          Inside ? (*Frame)[static_cast<std::size_t>((Y - 50) / 2 * FrameWidth + (X - 80) / 2)] : 0xFF000000u;
       if (Pixels[static_cast<std::size_t>(Y * Width + X)] != Want) ++Wrong;
     }
   }
@@ -360,17 +368,19 @@ TEST_F(Window, ScalesByWholeNumbersCentredOnBlackAndStretchesTo43) {
   // 4:3: the 400 lines over 540 rows, each row the line nearest to it, so
   // that every line shows once or twice.
   window::Choose({.FourThree = true});
-  SDL_SetWindowSize(Shown, 720, 540);
+  constexpr int Tube = FrameWidth * 3 / 4;
+  SDL_SetWindowSize(Shown, FrameWidth, Tube);
   HandleEvents();
   Pixels = Window::Shown(Width, Height);
-  ASSERT_EQ(Width, 720);
-  ASSERT_EQ(Height, 540);
+  ASSERT_EQ(Width, FrameWidth);
+  ASSERT_EQ(Height, Tube);
   auto RowShows = [&](int Y, int Line) {
-    return std::equal(Frame->begin() + Line * 720, Frame->begin() + (Line + 1) * 720, Pixels.begin() + Y * 720);
+    return std::equal(Frame->begin() + Line * FrameWidth, Frame->begin() + (Line + 1) * FrameWidth,
+                      Pixels.begin() + Y * FrameWidth);
   };
-  std::vector<bool> LineShown(400, false);
-  for (int Y = 0; Y < 540; ++Y) {
-    const int First = Y * 400 / 540, Last = std::min(((Y + 1) * 400 - 1) / 540, 399);
+  std::vector<bool> LineShown(FrameHeight, false);
+  for (int Y = 0; Y < Tube; ++Y) {
+    const int First = Y * FrameHeight / Tube, Last = std::min(((Y + 1) * FrameHeight - 1) / Tube, FrameHeight - 1);
     bool Found = false;
     for (int Line = First; Line <= Last; ++Line) {
       if (!RowShows(Y, Line)) continue;

@@ -166,7 +166,7 @@ class Xvfb : public ::testing::Test {
       Display->Run("xwd -silent -id " + Window + " -out '" + Shot + "'");
       int Width = 0, Height = 0;
       std::vector<std::uint32_t> Pixels = ReadXwd(Shot, Width, Height);
-      if (Width != 720 || Height != 400) {
+      if (Width != vga::FrameWidth || Height != vga::FrameHeight) {
         Differences = "the window is " + std::to_string(Width) + "x" + std::to_string(Height);
       } else {
         Differences = windowtest::PictureDifferences(State, Pixels.data());

@@ -17,8 +17,8 @@ constexpr std::uint8_t Escape = 0x1B;
 constexpr int ParameterLimit = 9999;
 
 // SAUCE field offsets inside the 128-byte record.
-constexpr std::size_t SauceTitle = 7, SauceAuthor = 42, SauceGroup = 62, SauceDataType = 94,
-                      SauceFileType = 95, SauceWidth = 96, SauceHeight = 98, SauceComments = 104;
+constexpr std::size_t SauceTitle = 7, SauceAuthor = 42, SauceGroup = 62, SauceDataType = 94, SauceFileType = 95,
+                      SauceWidth = 96, SauceHeight = 98, SauceComments = 104;
 
 // SGR colour numbers run black, red, green, yellow, blue, magenta, cyan, white;
 // the text-mode attribute wants blue in bit 0 and red in bit 2.
@@ -60,7 +60,7 @@ struct Pen {
 
 struct Sequence {
   std::array<int, 16> Parameters{};
-  int Count = 0;      // parameters given, empty ones included
+  int Count = 0;  // parameters given, empty ones included
   char Final = 0;
   std::size_t End = 0;  // offset just past the final byte
 };

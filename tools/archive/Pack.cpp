@@ -61,7 +61,8 @@ void AddText(zipFile Zip, const std::string& Path, std::vector<std::string>& Nam
   std::string Name = std::filesystem::path(Path).filename().string();
   if (Name.empty() || Name.size() > 255) Fail(Path + ": not a usable member name");
   for (const std::string& Earlier : Names)
-    if (core::SameNameIgnoringCase(Earlier, Name)) Fail(Path + ": a text of this name (ignoring case) is packed already");
+    if (core::SameNameIgnoringCase(Earlier, Name))
+      Fail(Path + ": a text of this name (ignoring case) is packed already");
   Names.push_back(Name);
 
   const std::string Data = ReadWhole(Path);
@@ -85,7 +86,8 @@ int main(int Count, char** Arguments) {
   const std::string Partial = core::PartialName(Archive);
 
   // The extractor first, then the ZIP behind it; the archive appears only when whole.
-  if (!core::WriteWholeFile(Partial, ReadWhole(Arguments[2]))) Fail(Partial + ": cannot write: " + std::strerror(errno));
+  if (!core::WriteWholeFile(Partial, ReadWhole(Arguments[2])))
+    Fail(Partial + ": cannot write: " + std::strerror(errno));
   zipFile Zip = zipOpen64(Partial.c_str(), APPEND_STATUS_CREATEAFTER);
   if (Zip == nullptr) Fail(Partial + ": cannot open for appending the texts");
   std::vector<std::string> Names;

@@ -95,9 +95,8 @@ bool ToIndexed(const vga::Frame& Frame, IndexedFrame& Out) {
 }
 
 std::unique_ptr<vga::Frame> RasteriseConsole() {
-  display::DacPalette Dac{};
   // Time 0: the blink and the cursor in their visible phases.
-  const vga::TextModeState State = vga::ConsoleTextMode(Dac, 0);
+  const vga::TextModeState State = vga::ConsoleTextMode(0);
   auto Frame = std::make_unique<vga::Frame>();
   vga::Rasterise(State, *Frame);
   return Frame;
@@ -204,10 +203,7 @@ void BeforeKeyRead() {
 
 void BeforeWait(std::uint16_t Milliseconds) {
   if (!Shots.Recording) return;
-  FadeStep Step{display::ScreenMemory(), {}, Milliseconds};
-  for (int Index = 0; Index < 256; ++Index)
-    Step.Dac[static_cast<std::size_t>(Index)] = display::GetDacEntry(static_cast<std::uint8_t>(Index));
-  Shots.Fades.push_back(Step);
+  Shots.Fades.push_back({display::ScreenMemory(), display::Dac(), Milliseconds});
 }
 
 // A scratch copy of the data files, so the visit's reading leaves

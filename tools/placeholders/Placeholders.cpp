@@ -83,7 +83,7 @@ ScreenImage MainMenuArt() {
   Screen.Text(4, 7, "the issue's own art goes here", 0x08);
   Screen.Box(59, 2, 78, 9, 0x01);
   Screen.Blank(60, 3, 77, 8);
-  Screen.Text(3, 24, "Up/Down choose   Enter opens   e a m q   F1 help   Esc quits", 0x08);
+  Screen.Text(3, 24, "Up/Down choose   Enter opens   e a m i q   F1 help   Esc quits", 0x08);
   return Screen.Cells;
 }
 
@@ -94,7 +94,7 @@ ScreenImage ArticleListArt() {
   // The rows reach column 80, so the frame is open on the right.
   Screen.Fill(50, 13, 80, 13, Horizontal, 0x01);
   Screen.Fill(50, 22, 80, 22, Horizontal, 0x01);
-  Screen.Text(3, 24, "Up/Down/PgUp/PgDn/Home/End move   Enter reads   F1 help   Esc back", 0x08);
+  Screen.Text(3, 24, "Up/Down/Home/End move   Enter reads   F1 help   Esc back", 0x08);
   return Screen.Cells;
 }
 
@@ -147,16 +147,15 @@ std::array<core::ScreenImage, 9> Screens() {
       EndScreen(),
       ReaderFrame(),
       HelpPage("main menu help",
-               {"Up, Down     move the bar", "Enter        open the marked item", "e a m q      open at once",
+               {"Up, Down     move the bar", "Enter        open the marked item", "e a m i q    open at once",
                 "Esc          leave the magazine"},
                "Enter: back"),
       HelpPage("article list help",
-               {"Up, Down     move the bar", "PgUp, PgDn   six at a time", "Home, End    first, last",
-                "Enter        read the article", "Esc          back to the menu"},
+               {"Up, Down     move the bar", "Home, End    first, last", "Enter        read the article",
+                "Esc          back to the menu"},
                "Enter: back"),
       HelpPage("reader help",
-               {"Up, Down     one line", "PgUp, PgDn   one page", "Home, End    top, bottom",
-                "Esc          back"},
+               {"Up, Down     one line", "PgUp, PgDn   one page", "Home, End    top, bottom", "Enter, Esc   back"},
                "Enter or Esc: back"),
       MemberList(),
   };

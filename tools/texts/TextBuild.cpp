@@ -44,7 +44,8 @@ std::string Format(const char* Pattern, auto... Values) {
 }
 
 // Converts one source line, appending its code page 437 form to Output and any faults to Errors.
-void ConvertLine(std::string_view Line, std::string_view Prefix, std::string& Output, std::vector<std::string>& Errors) {
+void ConvertLine(std::string_view Line, std::string_view Prefix, std::string& Output,
+                 std::vector<std::string>& Errors) {
   int Column = 0;
   std::size_t At = 0;
   while (At < Line.size()) {
@@ -61,8 +62,9 @@ void ConvertLine(std::string_view Line, std::string_view Prefix, std::string& Ou
     if (Character < 0x20 || Character == 0x7F) {
       std::string Name = Format("control character 0x%02X", static_cast<unsigned>(Character));
       for (const ControlName& Each : ControlNames)
-        if (Each.Character == Character) Name = Format("control character 0x%02X, %.*s", static_cast<unsigned>(Character),
-                                                       static_cast<int>(Each.Name.size()), Each.Name.data());
+        if (Each.Character == Character)
+          Name = Format("control character 0x%02X, %.*s", static_cast<unsigned>(Character),
+                        static_cast<int>(Each.Name.size()), Each.Name.data());
       Errors.push_back(std::string(Prefix) + Name + Format(" (column %d)", Column));
       continue;
     }
@@ -77,9 +79,9 @@ void ConvertLine(std::string_view Line, std::string_view Prefix, std::string& Ou
     for (const ReservedByte& Each : ReservedBytes)
       if (Each.Byte == *Byte) {
         Errors.push_back(std::string(Prefix) + Format("character U+%04X '%.*s' at column %d becomes byte 0x%02X, %.*s",
-                                                      static_cast<unsigned>(Character), static_cast<int>(Written.size()),
-                                                      Written.data(), Column, *Byte, static_cast<int>(Each.Reason.size()),
-                                                      Each.Reason.data()));
+                                                      static_cast<unsigned>(Character),
+                                                      static_cast<int>(Written.size()), Written.data(), Column, *Byte,
+                                                      static_cast<int>(Each.Reason.size()), Each.Reason.data()));
         Reserved = true;
       }
     if (!Reserved) Output.push_back(static_cast<char>(*Byte));

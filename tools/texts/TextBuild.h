@@ -20,9 +20,9 @@ struct TextHeader {
 };
 
 struct BuildResult {
-  std::string Output;                 // the article file, empty when Errors is not
-  int BodyLines = 0;                  // the line count written into Output
-  std::vector<std::string> Errors;    // "SourceName:line: message", in source order
+  std::string Output;               // the article file, empty when Errors is not
+  int BodyLines = 0;                // the line count written into Output
+  std::vector<std::string> Errors;  // "SourceName:line: message", in source order
 };
 
 // Builds the article file headed by Header from the UTF-8 Source; SourceName prefixes each error.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "display/BlinkClock.h"
 #include "display/Display.h"
 
 namespace host {
@@ -20,7 +21,6 @@ struct Core {
   display::WaitTimeline Timeline;
   std::array<platform::Key, KeyRoom> Keys{};
   std::size_t FirstKey = 0, KeyCount = 0;
-  display::DacPalette DacCopy{};
   vga::Frame Picture{};
   vga::PictureInputs Shown;
   bool HaveShown = false;  // Picture holds the picture of Shown
@@ -34,10 +34,10 @@ Core State;
 
 // When the picture shown next changes by itself (a blink or cursor phase).
 Nanoseconds NextPictureChange() {
-  if (!State.HaveShown) return vga::NoPhaseChange;
-  const Nanoseconds Since = vga::NextPhaseChange(State.Host->Now() - State.Epoch, State.Shown.Blinking,
+  if (!State.HaveShown) return display::NoPhaseChange;
+  const Nanoseconds Since = display::NextPhaseChange(State.Host->Now() - State.Epoch, State.Shown.Blinking,
                                                  State.Shown.CursorShown);
-  return Since == vga::NoPhaseChange ? Since : State.Epoch + Since;
+  return Since == display::NoPhaseChange ? Since : State.Epoch + Since;
 }
 
 // The canvas takes bytes R, G, B, A: on a little-endian machine that is the
@@ -78,7 +78,7 @@ bool Ending() { return State.Ending; }
 
 void Show() {
   if (!Started()) return;
-  const vga::TextModeState Now = vga::ConsoleTextMode(State.DacCopy, State.Host->Now() - State.Epoch);
+  const vga::TextModeState Now = vga::ConsoleTextMode(State.Host->Now() - State.Epoch);
   const vga::PictureInputs Wanted = vga::InputsOf(Now);
   if (!State.HaveShown || !(Wanted == State.Shown)) {
     vga::Rasterise(Now, State.Picture);

@@ -19,7 +19,7 @@ using display::Nanoseconds;
 struct Platform {
   // The monotonic clock.
   Nanoseconds (*Now)();
-  // Blocks until Deadline (vga::NoPhaseChange: none) or until an event comes,
+  // Blocks until Deadline (display::NoPhaseChange: none) or until an event comes,
   // and takes the events that came (keys through QueueKey). KeyWait: the
   // program waits for a key, not for time.
   void (*Sleep)(Nanoseconds Deadline, bool KeyWait);

@@ -115,6 +115,7 @@ std::uint8_t ModifiersOf(unsigned Parameter) {
 // The key numbers of "CSI n ~": the vt220 editing keys and function keys,
 // rxvt's Home and End, and the Linux console's Shift+F1 to F8.
 std::optional<NamedKey> NumberedKey(unsigned Number, std::uint8_t& Modifiers) {
+  // clang-format off
   switch (Number) {
     case 1: case 7: return NamedKey::Home;
     case 2: return NamedKey::Insert;
@@ -130,6 +131,7 @@ std::optional<NamedKey> NumberedKey(unsigned Number, std::uint8_t& Modifiers) {
     case 24: return NamedKey::F12;
     default: break;
   }
+  // clang-format on
   constexpr unsigned ShiftedFunctionKeys[] = {25, 26, 28, 29, 31, 32, 33, 34};
   for (unsigned i = 0; i < 8; ++i) {
     if (ShiftedFunctionKeys[i] == Number) {
@@ -142,6 +144,7 @@ std::optional<NamedKey> NumberedKey(unsigned Number, std::uint8_t& Modifiers) {
 
 // The final letters of "CSI 1;m X" and "SS3 X".
 std::optional<NamedKey> LetteredKey(std::uint8_t Final) {
+  // clang-format off
   switch (Final) {
     case 'A': return NamedKey::Up;
     case 'B': return NamedKey::Down;
@@ -157,10 +160,12 @@ std::optional<NamedKey> LetteredKey(std::uint8_t Final) {
     case 'M': return NamedKey::KeypadEnter;
     default: return std::nullopt;
   }
+  // clang-format on
 }
 
 // rxvt's arrows with Shift ("CSI a") or Ctrl ("SS3 a").
 std::optional<NamedKey> RxvtArrow(std::uint8_t Final) {
+  // clang-format off
   switch (Final) {
     case 'a': return NamedKey::Up;
     case 'b': return NamedKey::Down;
@@ -168,6 +173,7 @@ std::optional<NamedKey> RxvtArrow(std::uint8_t Final) {
     case 'd': return NamedKey::Left;
     default: return std::nullopt;
   }
+  // clang-format on
 }
 
 // A keypad key in application keypad mode ("SS3 j" to "SS3 y", "SS3 X") is its character.
@@ -182,6 +188,7 @@ struct CodedKey {
   unsigned Code;
   NamedKey Key;
 };
+// clang-format off
 constexpr CodedKey CodedKeys[] = {
     {27, NamedKey::Escape},       {13, NamedKey::Enter},    {9, NamedKey::Tab},       {127, NamedKey::Backspace},
     {8, NamedKey::Backspace},     {57414, NamedKey::KeypadEnter}, {57417, NamedKey::Left}, {57418, NamedKey::Right},
@@ -189,6 +196,7 @@ constexpr CodedKey CodedKeys[] = {
     {57423, NamedKey::Home},      {57424, NamedKey::End},   {57425, NamedKey::Insert}, {57426, NamedKey::Delete},
     {57427, NamedKey::Centre},
 };
+// clang-format on
 constexpr unsigned KeypadDigitZero = 57399;
 // Codes 57409 to 57415; 57414, keypad Enter, is in the table above.
 constexpr std::array<std::uint8_t, 7> KeypadSymbols = {'.', '/', '*', '-', '+', 0, '='};
@@ -238,7 +246,10 @@ DecodedKey ControlSequence(const std::uint8_t* Bytes, std::size_t Length, bool S
     } else if (Byte == ';') {
       InSubParameter = false;
       if (Count == 0) Count = 1;
-      if (Count == MostParameters) Malformed = true; else ++Count;
+      if (Count == MostParameters)
+        Malformed = true;
+      else
+        ++Count;
     } else if (Byte == ':') {
       InSubParameter = true;
     } else if (Byte >= 0x30 && Byte <= 0x3F) {
@@ -268,10 +279,12 @@ DecodedKey ControlSequence(const std::uint8_t* Bytes, std::size_t Length, bool S
     if (std::optional<NamedKey> Key = LetteredKey(Final)) return Named(*Key, Modifiers, SequenceLength);
     if (std::optional<NamedKey> Key = RxvtArrow(Final)) return Named(*Key, Modifiers | ModCtrl, SequenceLength);
     std::uint8_t Character = KeypadCharacter(Final);
-    if (Character != 0) return Deliver(keys::PcKeyOfCharacter(Character, Modifiers & (ModAlt | ModCtrl)), SequenceLength);
+    if (Character != 0)
+      return Deliver(keys::PcKeyOfCharacter(Character, Modifiers & (ModAlt | ModCtrl)), SequenceLength);
     return Nothing(SequenceLength);
   }
   Modifiers |= ModifiersOf(Parameters[1]);
+  // clang-format off
   switch (Final) {
     case '~': case '^': case '$': case '@': {
       if (Final == '^' || Final == '@') Modifiers |= ModCtrl;  // rxvt's own modifier finals
@@ -286,7 +299,9 @@ DecodedKey ControlSequence(const std::uint8_t* Bytes, std::size_t Length, bool S
     default:
       break;
   }
-  if (std::optional<NamedKey> Key = LetteredKey(Final); Key && Final != 'M') return Named(*Key, Modifiers, SequenceLength);
+  // clang-format on
+  if (std::optional<NamedKey> Key = LetteredKey(Final); Key && Final != 'M')
+    return Named(*Key, Modifiers, SequenceLength);
   if (std::optional<NamedKey> Key = RxvtArrow(Final)) return Named(*Key, Modifiers | ModShift, SequenceLength);
   return Nothing(SequenceLength);
 }
@@ -294,11 +309,13 @@ DecodedKey ControlSequence(const std::uint8_t* Bytes, std::size_t Length, bool S
 // One UTF-8 character typed; those outside code page 437 are dropped.
 DecodedKey DecodeUtf8(const std::uint8_t* Bytes, std::size_t Length) {
   const core::Utf8Character Found = core::DecodeUtf8(std::span(Bytes, Length));
+  // clang-format off
   switch (Found.Result) {
     case core::Utf8Result::NeedMore: return NeedMore(Length);
     case core::Utf8Result::Invalid: return Nothing(Found.Length);
     case core::Utf8Result::Complete: break;
   }
+  // clang-format on
   std::uint8_t Character = Cp437Of(Found.Code);
   if (Character == 0) return Nothing(Found.Length);
   return {KeyMatch::Complete, Found.Length, {Character, 0}};
@@ -306,6 +323,7 @@ DecodedKey DecodeUtf8(const std::uint8_t* Bytes, std::size_t Length) {
 
 // Single bytes: the ASCII keys and the control codes, with the scan codes a PC gives them.
 DecodedKey SingleByteKey(std::uint8_t Byte) {
+  // clang-format off
   switch (Byte) {
     case '\r': return Named(NamedKey::Enter, 0, 1);
     case '\n': return Named(NamedKey::Enter, ModCtrl, 1);  // what terminals that tell them apart send for Ctrl+Enter
@@ -315,6 +333,7 @@ DecodedKey SingleByteKey(std::uint8_t Byte) {
     case Escape: return Named(NamedKey::Escape, 0, 1);
     default: return {KeyMatch::Complete, 1, {Byte, 0}};
   }
+  // clang-format on
 }
 
 // Escape and the byte after it, sent together: a terminal that sends Alt as
@@ -322,6 +341,7 @@ DecodedKey SingleByteKey(std::uint8_t Byte) {
 DecodedKey AltKey(const std::uint8_t* Bytes, std::size_t Length, bool TimedOut) {
   std::uint8_t Second = Bytes[1];
   if (Second >= 0x20 && Second < 0x7F) return Deliver(keys::PcKeyOfCharacter(Second, ModAlt), 2);
+  // clang-format off
   switch (Second) {
     case '\r': return Named(NamedKey::Enter, ModAlt, 2);
     case '\n': return Named(NamedKey::Enter, ModAlt | ModCtrl, 2);
@@ -330,6 +350,7 @@ DecodedKey AltKey(const std::uint8_t* Bytes, std::size_t Length, bool TimedOut) 
     case '\t': return Named(NamedKey::Tab, ModAlt, 2);
     default: break;
   }
+  // clang-format on
   if (Second < 0x20) return Nothing(2);  // Ctrl+Alt with a letter: the keyboard service drops it
   DecodedKey Character = DecodeUtf8(Bytes + 1, Length - 1);
   if (Character.Match == KeyMatch::Partial && !TimedOut) return NeedMore(Length);

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "core/Text.h"
+#include "display/Dac.h"
+#include "display/Display.h"
 #include "display/terminal/Glyphs.h"
 
 namespace terminal {
@@ -86,9 +88,11 @@ void PutNumber(unsigned Value) {
 constexpr int DigitCount(int Value) { return Value >= 100 ? 3 : Value >= 10 ? 2 : 1; }
 
 // The VGA's own text colours in SGR order, the reference for 16-colour terminals.
+// clang-format off
 constexpr std::array<std::uint32_t, 16> AnsiColours = {
     0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
     0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+// clang-format on
 
 int Distance(std::uint32_t A, std::uint32_t B) {
   int Red = static_cast<int>((A >> 16) & 0xFF) - static_cast<int>((B >> 16) & 0xFF);
@@ -306,7 +310,7 @@ void ListChangedCells(bool BlinkOn) {
   std::array<std::uint32_t, 16> Colour{};
   std::array<std::uint32_t, 16> Rgb{};
   for (std::size_t i = 0; i < 16; ++i) {
-    Rgb[i] = RgbOf(display::GetDacEntry(display::PaletteRegisters[i]));
+    Rgb[i] = display::RgbOf(display::Dac()[display::PaletteRegisters[i]]);
     Colour[i] = TerminalColour(Rgb[i]);
   }
   const bool Blank = display::DisplayBlank();
@@ -348,8 +352,11 @@ void ListChangedCells(bool BlinkOn) {
                    (Want.NeedFg && Now.Fg != Want.Fg) || (Want.NeedBg && Now.Bg != Want.Bg);
     State.Done[Cell] = !Differs;
     if (Differs) {
-      State.Pending[State.PendingCount++] = {Want.Fg, Want.Bg, !Mono && Want.NeedFg ? ~0u : 0u,
-                                             !Mono && Want.NeedBg ? ~0u : 0u, static_cast<std::uint16_t>(Index),
+      State.Pending[State.PendingCount++] = {Want.Fg,
+                                             Want.Bg,
+                                             !Mono && Want.NeedFg ? ~0u : 0u,
+                                             !Mono && Want.NeedBg ? ~0u : 0u,
+                                             static_cast<std::uint16_t>(Index),
                                              Want.Reverse};
     }
   }
@@ -408,7 +415,9 @@ std::uint8_t Nearest256(std::uint32_t Rgb) {
   auto Level = [&](int Value) {
     int Best = 0;
     for (int i = 1; i < 6; ++i) {
-      if (std::abs(Levels[static_cast<std::size_t>(i)] - Value) < std::abs(Levels[static_cast<std::size_t>(Best)] - Value)) Best = i;
+      if (std::abs(Levels[static_cast<std::size_t>(i)] - Value) <
+          std::abs(Levels[static_cast<std::size_t>(Best)] - Value))
+        Best = i;
     }
     return Best;
   };

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "display/Display.h"
-
 namespace terminal {
 
 enum class ColourDepth : std::uint8_t { None, Ansi16, Palette256, TrueColour };
@@ -29,17 +27,6 @@ std::string_view ComposeFrame(bool BlinkOn);
 // Whether the screen has blinking cells whose glyphs show; only then does the
 // blink timer need to run.
 bool ScreenHasBlink();
-
-// A 6-bit DAC value as an 8-bit channel: round(v * 255 / 63).
-constexpr std::uint8_t ChannelOf(std::uint8_t Value) {
-  return static_cast<std::uint8_t>((Value * 255 + 31) / 63);
-}
-
-// The 24-bit colour (0xRRGGBB) of a DAC entry.
-constexpr std::uint32_t RgbOf(display::PaletteEntry Entry) {
-  return (std::uint32_t{ChannelOf(Entry.Red)} << 16) | (std::uint32_t{ChannelOf(Entry.Green)} << 8) |
-         ChannelOf(Entry.Blue);
-}
 
 // The nearest entry of the xterm 256-colour table (16-255; the first 16 are the user's own).
 std::uint8_t Nearest256(std::uint32_t Rgb);

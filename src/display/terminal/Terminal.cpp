@@ -16,6 +16,7 @@
 #include <exception>
 
 #include "core/Text.h"
+#include "display/BlinkClock.h"
 #include "display/Display.h"
 #include "display/KeyCodes.h"
 #include "display/Platform.h"
@@ -32,9 +33,6 @@ using display::Millisecond;
 using display::Nanoseconds;
 // A lone Escape is told from the start of a sequence by this much silence.
 constexpr Nanoseconds EscapeTimeout = 40 * Millisecond;
-// The VGA blinks at 16 frames of 70 Hz on, 16 off.
-constexpr Nanoseconds BlinkNumerator = 16LL * 1'000'000'000;
-constexpr Nanoseconds BlinkDenominator = 70;
 // How long the way out waits for the terminal's answer to the start-up query,
 // so that the answer never lands in the shell after the program.
 constexpr int AnswerWaitMilliseconds = 200;
@@ -263,18 +261,12 @@ void Render() {
     Term.TooSmall = false;
     InvalidateFrame();
   }
-  Nanoseconds Elapsed = Now() - Term.Epoch;
-  bool BlinkOn = (Elapsed * BlinkDenominator / BlinkNumerator) % 2 == 0;
-  std::string_view Frame = ComposeFrame(BlinkOn);
+  std::string_view Frame = ComposeFrame(display::BlinkVisibleAt(Now() - Term.Epoch));
   WriteAll(Frame.data(), Frame.size());
 }
 
 // When the blink phase next changes.
-Nanoseconds NextBlinkChange() {
-  Nanoseconds Elapsed = Now() - Term.Epoch;
-  Nanoseconds Phase = Elapsed * BlinkDenominator / BlinkNumerator + 1;
-  return Term.Epoch + (Phase * BlinkNumerator + BlinkDenominator - 1) / BlinkDenominator;
-}
+Nanoseconds NextBlinkChange() { return Term.Epoch + display::NextPhaseChange(Now() - Term.Epoch, true, false); }
 
 [[noreturn]] void EndBySignal(int Signal) {
   Render();

@@ -26,18 +26,20 @@ std::int32_t Long(const std::uint8_t* At) {
                                    (static_cast<std::uint32_t>(At[3]) << 24));
 }
 
-// The standard string capabilities that name the keys the program knows, by
-// their place in the compiled entry, and the scan code of each.
+// The standard string capabilities that hold the sequences of the keys the
+// program knows (kdch1, kcud1, kf1, kf10, kf2-kf9, khome, kich1, kcub1, knp,
+// kpp, kcuf1, kcuu1, kend), by their place in the compiled entry, and the key
+// each one sends.
 struct KeyCapability {
   int Index;
   keys::NamedKey Key;
 };
 constexpr KeyCapability KeyCapabilities[] = {
-    {59, keys::NamedKey::Delete}, {61, keys::NamedKey::Down}, {66, keys::NamedKey::F1},   {67, keys::NamedKey::F10},
-    {68, keys::NamedKey::F2},     {69, keys::NamedKey::F3},   {70, keys::NamedKey::F4},   {71, keys::NamedKey::F5},
-    {72, keys::NamedKey::F6},     {73, keys::NamedKey::F7},   {74, keys::NamedKey::F8},   {75, keys::NamedKey::F9},
+    {59, keys::NamedKey::Delete}, {61, keys::NamedKey::Down},   {66, keys::NamedKey::F1},   {67, keys::NamedKey::F10},
+    {68, keys::NamedKey::F2},     {69, keys::NamedKey::F3},     {70, keys::NamedKey::F4},   {71, keys::NamedKey::F5},
+    {72, keys::NamedKey::F6},     {73, keys::NamedKey::F7},     {74, keys::NamedKey::F8},   {75, keys::NamedKey::F9},
     {76, keys::NamedKey::Home},   {77, keys::NamedKey::Insert}, {79, keys::NamedKey::Left}, {81, keys::NamedKey::PgDn},
-    {82, keys::NamedKey::PgUp},   {83, keys::NamedKey::Right}, {87, keys::NamedKey::Up},   {164, keys::NamedKey::End},
+    {82, keys::NamedKey::PgUp},   {83, keys::NamedKey::Right},  {87, keys::NamedKey::Up},   {164, keys::NamedKey::End},
 };
 constexpr int MaxColoursIndex = 13;
 

@@ -33,29 +33,6 @@ struct CellInk {
   std::uint32_t NinthMask;   // all-ones where the ninth dot repeats the eighth
 };
 
-// Counts in 70ths of a second: the phase of a counter that toggles every
-// Frames frames is floor(t * 70 / (Frames * 1e9)), split so that it cannot overflow.
-constexpr std::int64_t Second = 1'000'000'000;
-constexpr std::int64_t FramesPerSecond = 70;
-constexpr std::int64_t BlinkFrames = 16, CursorFrames = 8;
-
-std::int64_t PhaseAt(std::int64_t Nanoseconds, std::int64_t Frames) {
-  if (Nanoseconds <= 0) return 0;
-  const std::int64_t Span = Frames * Second;  // the time of 70 phases
-  return Nanoseconds / Span * FramesPerSecond + Nanoseconds % Span * FramesPerSecond / Span;
-}
-
-// The first moment of phase Phase: ceil(Phase * Frames * 1e9 / 70).
-std::int64_t PhaseStart(std::int64_t Phase, std::int64_t Frames) {
-  const std::int64_t Span = Frames * Second;
-  const std::int64_t Rest = Phase % FramesPerSecond * Span;
-  return Phase / FramesPerSecond * Span + (Rest + FramesPerSecond - 1) / FramesPerSecond;
-}
-
-std::int64_t NextChangeOf(std::int64_t Nanoseconds, std::int64_t Frames) {
-  return PhaseStart(PhaseAt(Nanoseconds, Frames) + 1, Frames);
-}
-
 }  // namespace
 
 void Rasterise(const TextModeState& State, Frame& Out) {
@@ -97,24 +74,10 @@ void Rasterise(const TextModeState& State, Frame& Out) {
         static_cast<std::size_t>((State.CursorRow - 1) * TextColumns + State.CursorColumn - 1);
     const std::uint32_t Fore = Colours[(*State.Screen)[CellIndex * 2 + 1] & 15];
     for (int Line = CursorFirstLine; Line <= CursorLastLine; ++Line) {
-      std::uint32_t* Start = &Out[static_cast<std::size_t>(((State.CursorRow - 1) * CellHeight + Line) * FrameWidth +
-                                                           (State.CursorColumn - 1) * CellWidth)];
+      std::uint32_t* Start = &Out[DotIndex(State.CursorColumn, State.CursorRow, Line, 0)];
       for (int Dot = 0; Dot < CellWidth; ++Dot) Start[Dot] = Fore;
     }
   }
-}
-
-bool BlinkVisibleAt(std::int64_t NanosecondsSinceStart) { return PhaseAt(NanosecondsSinceStart, BlinkFrames) % 2 == 0; }
-
-bool CursorVisibleAt(std::int64_t NanosecondsSinceStart) {
-  return PhaseAt(NanosecondsSinceStart, CursorFrames) % 2 == 0;
-}
-
-std::int64_t NextPhaseChange(std::int64_t NanosecondsSinceStart, bool WithBlink, bool WithCursor) {
-  std::int64_t Next = NoPhaseChange;
-  if (WithBlink) Next = NextChangeOf(NanosecondsSinceStart, BlinkFrames);
-  if (WithCursor) Next = std::min(Next, NextChangeOf(NanosecondsSinceStart, CursorFrames));
-  return Next;
 }
 
 namespace {

@@ -6,14 +6,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <limits>
 
+#include "display/Dac.h"
 #include "display/Display.h"
 
 namespace vga {
 
-constexpr int CellWidth = 9, CellHeight = 16, FrameWidth = 720, FrameHeight = 400;
+constexpr int CellWidth = 9, CellHeight = 16;
+constexpr int FrameWidth = CellWidth * display::ScreenColumns, FrameHeight = CellHeight * display::ScreenRows;
 
 // Everything the card's picture depends on.
 struct TextModeState {
@@ -31,33 +33,17 @@ struct TextModeState {
 // One pixel 0xFFRRGGBB; row-major 720x400.
 using Frame = std::array<std::uint32_t, FrameWidth * FrameHeight>;
 
+// Where dot Dot of line Line of the cell at Column, Row (1-based) lies in a Frame.
+constexpr std::size_t DotIndex(int Column, int Row, int Line, int Dot) {
+  return static_cast<std::size_t>(((Row - 1) * CellHeight + Line) * FrameWidth + (Column - 1) * CellWidth + Dot);
+}
+
 // Draws the frame the card shows for State. Pure and allocation-free; without a
 // screen or a DAC the frame is black, as when the display is blank.
 void Rasterise(const TextModeState& State, Frame& Out);
 
-// A DAC entry as a pixel. The DAC's 6 bits a channel are widened to 8 by
-// repeating their top bits, so 0 stays black and 63 becomes full white.
-constexpr std::uint32_t ColourOf(display::PaletteEntry Entry) {
-  auto Channel = [](std::uint8_t Value) -> std::uint32_t {
-    const std::uint32_t Six = Value & 63u;  // the DAC keeps six bits
-    return (Six << 2) | (Six >> 4);
-  };
-  return 0xFF000000u | (Channel(Entry.Red) << 16) | (Channel(Entry.Green) << 8) | Channel(Entry.Blue);
-}
-
-// Phases of the card's blink counters, from the time since the display started.
-// They count frames at 70 Hz: the character blink toggles every 16 frames, the
-// cursor every 8; both start in their visible phase.
-bool BlinkVisibleAt(std::int64_t NanosecondsSinceStart);   // toggles every 16/70 s, visible first
-bool CursorVisibleAt(std::int64_t NanosecondsSinceStart);  // toggles every 8/70 s, visible first
-
-// When nothing blinks: NextPhaseChange never comes.
-constexpr std::int64_t NoPhaseChange = std::numeric_limits<std::int64_t>::max();
-
-// The first time after NanosecondsSinceStart at which the phase of the blink
-// (WithBlink) or of the cursor (WithCursor) changes, for sleeping until the
-// picture changes; NoPhaseChange when neither is asked for.
-std::int64_t NextPhaseChange(std::int64_t NanosecondsSinceStart, bool WithBlink, bool WithCursor);
+// A DAC entry as an opaque pixel.
+constexpr std::uint32_t ColourOf(display::PaletteEntry Entry) { return 0xFF000000u | display::RgbOf(Entry); }
 
 // Everything the picture depends on, reduced to what shows: a blink or cursor
 // phase that changes no pixel leaves it equal, and so does all but the
@@ -79,7 +65,9 @@ struct PictureInputs {
 PictureInputs InputsOf(const TextModeState& State);
 
 // The card's state as the display services hold it now: the live screen, the
-// cursor, blanking, and the DAC copied into DacCopy, which the result points at.
-TextModeState ConsoleTextMode(display::DacPalette& DacCopy, std::int64_t NanosecondsSinceStart);
+// live DAC, the cursor, blanking, and the blink phases NanosecondsSinceStart
+// after the display started. It points into the display services, so it shows
+// what they hold when it is drawn.
+TextModeState ConsoleTextMode(std::int64_t NanosecondsSinceStart);
 
 }  // namespace vga

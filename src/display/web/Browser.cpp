@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/ScreenImage.h"
+#include "display/BlinkClock.h"
 #include "display/Display.h"
 #include "display/Platform.h"
 #include "display/web/Browser.h"
@@ -48,8 +49,8 @@ struct Page {
 Page Browser;
 
 // The page's side.
-EM_JS(void, ShowFrame, (const void* Pixels, const void* Colours), {
-  Module.page.showFrame(HEAPU8.subarray(Pixels, Pixels + 720 * 400 * 4), HEAPU32.subarray(Colours >> 2, (Colours >> 2) + 16));
+EM_JS(void, ShowFrame, (const void* Pixels, int Bytes, const void* Colours), {
+  Module.page.showFrame(HEAPU8.subarray(Pixels, Pixels + Bytes), HEAPU32.subarray(Colours >> 2, (Colours >> 2) + 16));
 });
 EM_JS(void, ShowText, (const char* Text), { Module.page.showText(UTF8ToString(Text)); });
 EM_JS(void, NoteWait, (double Start, double End, int Milliseconds), { Module.page.noteWait(Start, End, Milliseconds); });
@@ -64,7 +65,7 @@ EM_ASYNC_JS(void, StayEnded, (), { await new Promise(() => {}); });
 Nanoseconds Now() { return static_cast<Nanoseconds>(emscripten_get_now() * 1e6); }
 
 void Present(const vga::Frame& Picture, const vga::PictureInputs& Inputs, bool) {
-  ShowFrame(Picture.data(), Inputs.Colours.data());
+  ShowFrame(Picture.data(), static_cast<int>(sizeof Picture), Inputs.Colours.data());
 }
 
 // Hands the page the screen's text, row by row, code page 437 turned into
@@ -91,7 +92,7 @@ void MirrorText() {
 // text before the program waits for a key, as the screen then stands still.
 void Sleep(Nanoseconds Deadline, bool KeyWait) {
   if (KeyWait) MirrorText();
-  SleepUntil(Deadline == vga::NoPhaseChange ? -1.0 : static_cast<double>(Deadline) / 1e6, KeyWait ? 1 : 0);
+  SleepUntil(Deadline == display::NoPhaseChange ? -1.0 : static_cast<double>(Deadline) / 1e6, KeyWait ? 1 : 0);
 }
 
 // The page's events come through its calls into the program.

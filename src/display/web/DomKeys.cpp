@@ -11,6 +11,7 @@ struct DomKey {
   std::string_view Name;
   keys::NamedKey Key;
 };
+// clang-format off
 constexpr DomKey DomKeys[] = {
     {"F1", keys::NamedKey::F1},         {"F2", keys::NamedKey::F2},         {"F3", keys::NamedKey::F3},
     {"F4", keys::NamedKey::F4},         {"F6", keys::NamedKey::F6},         {"F7", keys::NamedKey::F7},
@@ -21,6 +22,7 @@ constexpr DomKey DomKeys[] = {
     {"Insert", keys::NamedKey::Insert}, {"Delete", keys::NamedKey::Delete}, {"Enter", keys::NamedKey::Enter},
     {"Escape", keys::NamedKey::Escape}, {"Backspace", keys::NamedKey::Backspace},
 };
+// clang-format on
 // F5, F11, F12 and Tab are left out on purpose: they stay the browser's
 // (reload, full screen, its tools, and Tab to leave the screen for the page's
 // other controls). So are Alt and every Ctrl combination but the line-editing

@@ -14,6 +14,7 @@
 #include <span>
 
 #include "core/Utf8.h"
+#include "display/BlinkClock.h"
 #include "display/Display.h"
 #include "display/KeyCodes.h"
 #include "display/host/Host.h"
@@ -342,7 +343,7 @@ void Poll() {
 // there is. Keys wake every sleep: they are queued while a wait goes on.
 void Sleep(Nanoseconds Deadline, bool) {
   int Timeout = -1;
-  if (Deadline != vga::NoPhaseChange) {
+  if (Deadline != display::NoPhaseChange) {
     Nanoseconds Left = Deadline - Now();
     Timeout = Left <= 0 ? 0 : static_cast<int>((Left + Millisecond - 1) / Millisecond);
   }
