@@ -18,9 +18,9 @@
 
 #include "articles/Articles.h"
 #include "display/Display.h"
+#include "display/headless/Headless.h"
 #include "flow/Flow.h"
 #include "issue/Content.h"
-#include "display/headless/Headless.h"
 #include "tests/support/TempDirectory.h"
 
 namespace {

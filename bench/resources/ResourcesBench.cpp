@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "display/Display.h"
+#include "display/headless/Headless.h"
 #include "flow/Flow.h"
 #include "resources/ResourceStore.h"
 #include "system/DataFiles.h"
-#include "tests/resources/ProgramFixture.h"
-#include "display/headless/Headless.h"
 #include "system/ProgramPath.h"
+#include "tests/resources/ProgramFixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "bench/terminal/ArtScreen.h"
 #include "core/Files.h"
-#include "display/terminal/Glyphs.h"
+#include "core/Glyphs.h"
 #include "display/Platform.h"
 #include "display/terminal/Renderer.h"
 #include "display/terminal/Terminal.h"
@@ -31,8 +31,7 @@ void LoadImage(const std::string& Path) {
 // glyphs in UTF-8 and one cursor position per row.
 double FloorBytes() {
   double Bytes = 0;
-  for (int i = 0; i < 2000; ++i)
-    Bytes += terminal::Utf8Of(display::ScreenMemory()[static_cast<std::size_t>(i * 2)]).Length;
+  for (int i = 0; i < 2000; ++i) Bytes += core::Utf8Of(display::ScreenMemory()[static_cast<std::size_t>(i * 2)]).Length;
   for (int Row = 1; Row <= 25; ++Row)
     Bytes += static_cast<double>(std::string("\x1b[" + std::to_string(Row) + "H").size());
   return Bytes;

@@ -12,17 +12,17 @@
 //   DISPLAY=:5 SDL_VIDEODRIVER=x11 build/bench/window/window_fade_bench
 //   DISPLAY=:5 SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software
 //     SDL_FRAMEBUFFER_ACCELERATION=0 build/bench/window/window_fade_bench
-#include <benchmark/benchmark.h>
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <string>
 #include <fstream>
+#include <string>
 
 #include "display/Display.h"
+#include "display/headless/Headless.h"
 #include "display/vga/Vga.h"
 #include "display/window/Window.h"
-#include "display/headless/Headless.h"
 
 namespace {
 

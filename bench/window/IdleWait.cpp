@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "display/Display.h"
-#include "display/window/Window.h"
 #include "display/headless/Headless.h"
+#include "display/window/Window.h"
 
 namespace {
 
@@ -57,8 +57,7 @@ void Measure(const char* What, double Seconds) {
   const window::Counters& After = window::Statistics();
   std::printf("%-28s %5.2f s: CPU %7.3f ms, wake-ups %3llu, context switches %3ld, frames drawn %3llu\n", What, Wall,
               CpuMilliseconds() - Cpu, static_cast<unsigned long long>(After.WakeUps - Before.WakeUps - 1),
-              ContextSwitches(Main) - Switches,
-              static_cast<unsigned long long>(After.Rasterised - Before.Rasterised));
+              ContextSwitches(Main) - Switches, static_cast<unsigned long long>(After.Rasterised - Before.Rasterised));
 }
 
 }  // namespace

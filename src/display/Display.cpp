@@ -32,9 +32,7 @@ struct Console {
 Console Vga;
 volatile std::sig_atomic_t BreakFlag = 0;
 
-std::uint8_t* Cell(int Column, int Row) {
-  return &Vga.Screen[core::CellOffset(Column, Row)];
-}
+std::uint8_t* Cell(int Column, int Row) { return &Vga.Screen[core::CellOffset(Column, Row)]; }
 
 void ScrollUp() {
   std::memmove(Vga.Screen.data(), Vga.Screen.data() + ScreenColumns * 2,

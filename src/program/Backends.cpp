@@ -74,8 +74,8 @@ const platform::Backend& LoadWindow() {
   std::string_view Folder = Program.substr(0, Program.rfind('/') == std::string_view::npos ? 0 : Program.rfind('/'));
   for (std::string_view Under : ModuleFolders) {
     std::array<char, 4096> Path{};
-    int Length = std::snprintf(Path.data(), Path.size(), "%.*s%.*s%s", static_cast<int>(Folder.size()),
-                               Folder.data(), static_cast<int>(Under.size()), Under.data(), window::ModuleFile);
+    int Length = std::snprintf(Path.data(), Path.size(), "%.*s%.*s%s", static_cast<int>(Folder.size()), Folder.data(),
+                               static_cast<int>(Under.size()), Under.data(), window::ModuleFile);
     if (Length <= 0 || static_cast<std::size_t>(Length) >= Path.size() || access(Path.data(), F_OK) != 0) continue;
     void* Module = dlopen(Path.data(), RTLD_NOW | RTLD_LOCAL);
     if (Module == nullptr) NoWindow(dlerror());

@@ -17,9 +17,9 @@
 
 #include "articles/Articles.h"
 #include "display/Display.h"
+#include "display/headless/Headless.h"
 #include "tests/archive/ArchiveSupport.h"
 #include "tests/support/AllocationCounter.h"
-#include "display/headless/Headless.h"
 
 namespace {
 

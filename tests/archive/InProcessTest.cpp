@@ -12,9 +12,9 @@
 
 #include "articles/Articles.h"
 #include "display/Display.h"
+#include "display/headless/Headless.h"
 #include "system/RuntimeError.h"
 #include "tests/archive/ArchiveSupport.h"
-#include "display/headless/Headless.h"
 #include "tools/archive/Extract.h"
 
 namespace {

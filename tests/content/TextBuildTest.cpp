@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr textbuild::TextHeader Fixture = {"Lantern #3, the magazine of the text-mode art scene", "A Title Here", "Handle",
-                                           "han...test"};
+constexpr textbuild::TextHeader Fixture = {"Lantern #3, the magazine of the text-mode art scene", "A Title Here",
+                                           "Handle", "han...test"};
 
 std::string Lines(int Count, std::string_view Line) {
   std::string Result;

@@ -2,8 +2,8 @@
 
 #include "display/Display.h"
 #include "display/KeyCodes.h"
-#include "tests/support/AllocationCounter.h"
 #include "display/headless/Headless.h"
+#include "tests/support/AllocationCounter.h"
 
 using namespace display;
 

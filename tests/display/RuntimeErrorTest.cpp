@@ -4,8 +4,8 @@
 #include <string>
 
 #include "display/Display.h"
-#include "system/RuntimeError.h"
 #include "display/headless/Headless.h"
+#include "system/RuntimeError.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include "display/Display.h"
 #include "display/KeyCodes.h"
-#include "resources/ResourceStore.h"
-#include "tests/resources/ProgramFixture.h"
 #include "display/headless/Headless.h"
+#include "resources/ResourceStore.h"
 #include "system/ProgramPath.h"
+#include "tests/resources/ProgramFixture.h"
 
 namespace flowtest {
 

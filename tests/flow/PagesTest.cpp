@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "flow/Flow.h"
-#include "tests/flow/FlowFixture.h"
 #include "system/ProgramPath.h"
+#include "tests/flow/FlowFixture.h"
 
 using namespace flowtest;
 

@@ -12,10 +12,10 @@
 #include "display/Display.h"
 #include "display/KeyCodes.h"
 #include "display/Platform.h"
+#include "display/headless/Headless.h"
 #include "issue/Content.h"
 #include "system/RuntimeError.h"
 #include "tests/fuzz/FuzzSupport.h"
-#include "display/headless/Headless.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "core/ScreenImage.h"
 #include "display/Display.h"
 #include "display/Platform.h"
-#include "resources/ResourceStore.h"
-#include "tests/fuzz/FuzzSupport.h"
 #include "display/headless/Headless.h"
+#include "resources/ResourceStore.h"
 #include "system/ProgramPath.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 

@@ -40,7 +40,8 @@ ToolRun Tool(const fs::path& Directory, const std::string& Arguments, const std:
 // Replaces the first match of Pattern in a file of the issue.
 void Edit(const fs::path& File, const std::string& Pattern, const std::string& With) {
   const std::string Text = support::ReadFile(File);
-  support::WriteFile(File, std::regex_replace(Text, std::regex(Pattern), With, std::regex_constants::format_first_only));
+  support::WriteFile(File,
+                     std::regex_replace(Text, std::regex(Pattern), With, std::regex_constants::format_first_only));
 }
 
 class IssueTool : public ::testing::Test {
@@ -76,11 +77,15 @@ TEST_F(IssueTool, CheckReportsEachBrokenRuleWithFileAndLine) {
        },
        "issue/screens/menu.ans:1: its SAUCE record says 80x24; a screen is 80x25"},
       {"a label of 30 characters",
-       [](const fs::path& At) { Edit(At / "issue.toml", "label = \"Article 2\"", "label = \"Thirty characters in its label\""); },
+       [](const fs::path& At) {
+         Edit(At / "issue.toml", "label = \"Article 2\"", "label = \"Thirty characters in its label\"");
+       },
        "issue/issue.toml:37: article 2's label is 30 characters long; a list row, a space either side, holds 27 at "
        "most"},
       {"a title outside code page 437",
-       [](const fs::path& At) { Edit(At / "issue.toml", "title = \"Article 3\"", "title = \"Article \u201c3\u201d\""); },
+       [](const fs::path& At) {
+         Edit(At / "issue.toml", "title = \"Article 3\"", "title = \"Article \u201c3\u201d\"");
+       },
        "issue/issue.toml:41: article 3's title: character U+201C '\u201c' has no printable code page 437 form"},
       {"a teaser longer than its row",
        [](const fs::path& At) { Edit(At / "issue.toml", "teaser = \"", "teaser = \"" + std::string(20, 'x')); },
@@ -149,7 +154,7 @@ TEST_F(IssueTool, ABuildThatFailsHalfWayLeavesOutAsItWas) {
   support::WriteFile(Out / "LANTERN3.DAT", "an earlier build");
   // Configures, then fails at the first compile.
   const ToolRun Built = Tool(Directory.Path(), "build issue out --build-dir=" + Directory.Path().string() + "/build",
-                         "LANTERN_CMAKE_ARGS=-DCMAKE_CXX_COMPILER_LAUNCHER=false");
+                             "LANTERN_CMAKE_ARGS=-DCMAKE_CXX_COMPILER_LAUNCHER=false");
   EXPECT_EQ(Built.Exit, 1);
   EXPECT_NE(Built.Errors.find("lantern-issue: the build failed"), std::string::npos) << Built.Errors;
   EXPECT_EQ(support::ReadFile(Out / "LANTERN3.DAT"), "an earlier build");

@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "core/Glyphs.h"
 #include "core/ResourceTrailer.h"
 #include "core/ScreenImage.h"
-#include "display/terminal/Glyphs.h"
 #include "issue/Content.h"
 #include "tests/resources/ProgramFixture.h"
 #include "tests/support/PtyTerminal.h"
@@ -70,7 +70,7 @@ std::string Differences(const pty::Terminal& Term, const fixture::Bytes& Expecte
   for (int Row = 1; Row <= 25; ++Row)
     for (int Column = 1; Column <= 80; ++Column) {
       const std::uint8_t Want = Expected[core::CellOffset(Column, Row)];
-      if (Term.CellAt(Column, Row).Glyph != terminal::GlyphOf(Want) && Found.size() < 200)
+      if (Term.CellAt(Column, Row).Glyph != core::GlyphOf(Want) && Found.size() < 200)
         Found += "(" + std::to_string(Column) + "," + std::to_string(Row) + ") ";
     }
   return Found;

@@ -7,12 +7,12 @@
 #include "articles/Articles.h"
 #include "core/ScreenImage.h"
 #include "display/Display.h"
+#include "display/headless/Headless.h"
 #include "flow/Flow.h"
 #include "issue/Content.h"
 #include "system/DataFiles.h"
 #include "tests/reader/Reading.h"
 #include "tests/support/AllocationCounter.h"
-#include "display/headless/Headless.h"
 
 using namespace reading;
 

@@ -6,11 +6,11 @@
 #include "articles/Articles.h"
 #include "core/ScreenImage.h"
 #include "display/Display.h"
+#include "display/headless/Headless.h"
 #include "flow/Flow.h"
 #include "issue/Content.h"
 #include "system/DataFiles.h"
 #include "tests/reader/Reading.h"
-#include "display/headless/Headless.h"
 
 using namespace reading;
 

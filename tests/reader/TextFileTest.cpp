@@ -6,8 +6,8 @@
 
 #include "articles/TextFile.h"
 #include "display/Display.h"
-#include "tests/reader/Scratch.h"
 #include "display/headless/Headless.h"
+#include "tests/reader/Scratch.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "core/ResourceTrailer.h"
 #include "core/ScreenImage.h"
 #include "display/Display.h"
+#include "display/headless/Headless.h"
 #include "resources/ResourceStore.h"
+#include "system/ProgramPath.h"
 #include "tests/resources/ProgramFixture.h"
 #include "tests/support/AllocationCounter.h"
-#include "display/headless/Headless.h"
-#include "system/ProgramPath.h"
 
 using fixture::Bytes;
 using namespace resources;

@@ -23,14 +23,14 @@
 #include "display/Display.h"
 #include "display/KeyCodes.h"
 #include "display/Platform.h"
+#include "display/headless/Headless.h"
 #include "flow/Flow.h"
 #include "issue/Content.h"
 #include "resources/ResourceStore.h"
+#include "system/ProgramPath.h"
 #include "tests/reader/Scratch.h"
 #include "tests/resources/ProgramFixture.h"
 #include "tests/support/AllocationCounter.h"
-#include "display/headless/Headless.h"
-#include "system/ProgramPath.h"
 
 namespace {
 

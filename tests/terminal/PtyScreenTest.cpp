@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "core/Glyphs.h"
 #include "core/ScreenImage.h"
 #include "display/Dac.h"
-#include "display/terminal/Glyphs.h"
 #include "display/terminal/Renderer.h"
 #include "tests/terminal/ProbeRun.h"
 
@@ -28,7 +28,7 @@ std::string Difference(const pty::Terminal& Term, const probe::State& State) {
       const std::size_t Index = core::CellOffset(Column, Row);
       std::uint8_t Glyph = State.Screen[Index], Attribute = State.Screen[Index + 1];
       pty::Cell Cell = Term.CellAt(Column, Row);
-      if (Cell.Glyph != terminal::GlyphOf(Glyph)) return "glyph" + At(Column, Row);
+      if (Cell.Glyph != core::GlyphOf(Glyph)) return "glyph" + At(Column, Row);
       if (Glyph != 0 && Glyph != ' ' && Glyph != 0xFF && !(Cell.Foreground == ShownRgb(State, Attribute & 15))) {
         return "foreground" + At(Column, Row);
       }

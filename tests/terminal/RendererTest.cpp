@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/Glyphs.h"
 #include "core/ScreenImage.h"
 #include "display/Dac.h"
 #include "display/Display.h"
 #include "display/Platform.h"
-#include "display/terminal/Glyphs.h"
 #include "display/terminal/Renderer.h"
 #include "display/terminal/Terminal.h"
 #include "tests/support/AllocationCounter.h"
@@ -87,7 +87,7 @@ TEST_F(RendererTest, EveryCellShowsItsGlyphAndDacColours) {
     std::uint8_t Attribute = display::ScreenMemory()[static_cast<std::size_t>(i * 2 + 1)];
     VTermScreenCell Cell = View.At(Column, Row);
     char32_t Shown = Cell.chars[0] == 0 ? U' ' : Cell.chars[0];
-    ASSERT_EQ(Shown, terminal::GlyphOf(Glyph)) << Column << "," << Row;
+    ASSERT_EQ(Shown, core::GlyphOf(Glyph)) << Column << "," << Row;
     bool Ink = Glyph != 0 && Glyph != ' ' && Glyph != 0xFF;
     if (Ink) {
       ASSERT_EQ(View.Rgb(Cell.fg), ExpectedRgb(Attribute & 15)) << Column << "," << Row;

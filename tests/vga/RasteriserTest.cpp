@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "display/terminal/Glyphs.h"
+#include "core/Glyphs.h"
+#include "display/headless/Headless.h"
 #include "display/vga/Vga.h"
 #include "tests/support/AllocationCounter.h"
-#include "display/headless/Headless.h"
 #include "tests/vga/VgaScreens.h"
 
 namespace {
@@ -31,7 +31,7 @@ const std::array<Dots, 256>& FontCells() {
         FT_Set_Pixel_Sizes(Face, 0, 16) != 0)
       throw std::runtime_error("cannot load " LANTERN_VGA_FONT);
     for (int Character = 0; Character < 256; ++Character) {
-      if (FT_Load_Char(Face, terminal::GlyphOf(static_cast<std::uint8_t>(Character)),
+      if (FT_Load_Char(Face, core::GlyphOf(static_cast<std::uint8_t>(Character)),
                        FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
         throw std::runtime_error("cannot render glyph " + std::to_string(Character));
       const FT_Bitmap& Bitmap = Face->glyph->bitmap;

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Glyphs.h"
 #include "core/ScreenImage.h"
-#include "display/terminal/Glyphs.h"
 #include "issue/Content.h"
 #include "tests/resources/ProgramFixture.h"
 #include "tests/support/PtyTerminal.h"
@@ -76,7 +76,7 @@ int EndScreenDifferences(const pty::Terminal& Term, const fixture::Bytes& Progra
   for (int Row = 1; Row <= 25; ++Row)
     for (int Column = 1; Column <= 80; ++Column) {
       const std::uint8_t Glyph = Screen[core::CellOffset(Column, Row)];
-      if (Term.CellAt(Column, Row).Glyph != terminal::GlyphOf(Glyph)) ++Differing;
+      if (Term.CellAt(Column, Row).Glyph != core::GlyphOf(Glyph)) ++Differing;
     }
   return Differing;
 }

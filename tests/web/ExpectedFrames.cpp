@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "core/Glyphs.h"
 #include "display/Display.h"
-#include "display/terminal/Glyphs.h"
+#include "display/headless/Headless.h"
 #include "display/vga/Vga.h"
 #include "flow/Flow.h"
-#include "display/headless/Headless.h"
 #include "system/ProgramPath.h"
 
 namespace {
@@ -140,7 +140,7 @@ std::string ScreenText() {
   for (int Row = 1; Row <= display::ScreenRows; ++Row) {
     std::string Line;
     for (int Column = 1; Column <= display::ScreenColumns; ++Column) {
-      const terminal::GlyphBytes& Glyph = terminal::Utf8Of(headless::CharAt(Column, Row));
+      const core::GlyphBytes& Glyph = core::Utf8Of(headless::CharAt(Column, Row));
       Line.append(Glyph.Bytes, Glyph.Length);
     }
     Line.erase(Line.find_last_not_of(' ') + 1);

@@ -31,8 +31,8 @@ using visits::Press;
 
 struct Run {
   std::span<const visits::Step> Steps;
-  std::size_t Next = 0;       // the step the next key read takes
-  bool AheadPushed = false;   // the next step was typed during the waits
+  std::size_t Next = 0;      // the step the next key read takes
+  bool AheadPushed = false;  // the next step was typed during the waits
   std::string Program;
   std::string OutDir;
   int KeyReads = 0;
@@ -51,7 +51,8 @@ void ReadPicture() {
   window::Show();
   int Width = 0, Height = 0;
   window::DrawableSize(Width, Height);
-  if (Width != vga::FrameWidth || Height != vga::FrameHeight) Fail("the window is " + std::to_string(Width) + "x" + std::to_string(Height));
+  if (Width != vga::FrameWidth || Height != vga::FrameHeight)
+    Fail("the window is " + std::to_string(Width) + "x" + std::to_string(Height));
   if (!window::ReadPicture(Visit.Pixels.get(), Width, Height)) Fail(std::string("cannot read back: ") + SDL_GetError());
 }
 
@@ -59,7 +60,9 @@ void WriteFrame(const std::string& Name) {
   ReadPicture();
   std::string Path = Visit.OutDir + "/" + Name;
   std::FILE* File = std::fopen(Path.c_str(), "wb");
-  if (File == nullptr || std::fwrite(Visit.Pixels.get(), 4, vga::FrameWidth * vga::FrameHeight, File) != vga::FrameWidth * vga::FrameHeight) Fail("cannot write " + Path);
+  if (File == nullptr || std::fwrite(Visit.Pixels.get(), 4, vga::FrameWidth * vga::FrameHeight, File) !=
+                             vga::FrameWidth * vga::FrameHeight)
+    Fail("cannot write " + Path);
   std::fclose(File);
 }
 
@@ -84,13 +87,27 @@ void PushKey(SDL_Keycode Symbol, SDL_Scancode Code, Uint16 Modifiers = KMOD_NONE
 // What the user does, as the window system reports it.
 void Perform(Press What) {
   switch (What) {
-    case Press::Enter: PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN); break;
-    case Press::F1: PushKey(SDLK_F1, SDL_SCANCODE_F1); break;
-    case Press::LetterA: PushKey(SDLK_a, SDL_SCANCODE_A, KMOD_NONE, "a"); break;
-    case Press::PageDown: PushKey(SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN); break;
-    case Press::Escape: PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE); break;
-    case Press::LetterQ: PushKey(SDLK_q, SDL_SCANCODE_Q, KMOD_NONE, "q"); break;
-    case Press::Space: PushKey(SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, " "); break;
+    case Press::Enter:
+      PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+      break;
+    case Press::F1:
+      PushKey(SDLK_F1, SDL_SCANCODE_F1);
+      break;
+    case Press::LetterA:
+      PushKey(SDLK_a, SDL_SCANCODE_A, KMOD_NONE, "a");
+      break;
+    case Press::PageDown:
+      PushKey(SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN);
+      break;
+    case Press::Escape:
+      PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+      break;
+    case Press::LetterQ:
+      PushKey(SDLK_q, SDL_SCANCODE_Q, KMOD_NONE, "q");
+      break;
+    case Press::Space:
+      PushKey(SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, " ");
+      break;
     case Press::CtrlC:
       PushKey(SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
       PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);

@@ -24,15 +24,24 @@ struct Step {
 // The BIOS key the program reads for a press ({0, 0}: Ctrl-Break).
 constexpr platform::Key BiosKeyOf(Press What) {
   switch (What) {
-    case Press::Enter: return {13, 28};
-    case Press::F1: return {0, 59};
-    case Press::LetterA: return {'a', 0};
-    case Press::PageDown: return {0, 81};
-    case Press::Escape: return {27, 1};
-    case Press::LetterQ: return {'q', 0};
-    case Press::CtrlC: return {0, 0};
-    case Press::Space: return {' ', 0};
-    case Press::Close: break;
+    case Press::Enter:
+      return {13, 28};
+    case Press::F1:
+      return {0, 59};
+    case Press::LetterA:
+      return {'a', 0};
+    case Press::PageDown:
+      return {0, 81};
+    case Press::Escape:
+      return {27, 1};
+    case Press::LetterQ:
+      return {'q', 0};
+    case Press::CtrlC:
+      return {0, 0};
+    case Press::Space:
+      return {' ', 0};
+    case Press::Close:
+      break;
   }
   return {0, 0};
 }
@@ -41,8 +50,8 @@ constexpr platform::Key BiosKeyOf(Press What) {
 // articles list, a reading with a page down, back to the menu, quit; the key
 // after the last step closes the end screen.
 constexpr Step Tour[] = {
-    {Press::Enter},  {Press::F1, true}, {Press::Enter},  {Press::LetterA}, {Press::Enter},
-    {Press::PageDown}, {Press::Escape}, {Press::Escape}, {Press::LetterQ}, {Press::Space},
+    {Press::Enter},    {Press::F1, true}, {Press::Enter},  {Press::LetterA}, {Press::Enter},
+    {Press::PageDown}, {Press::Escape},   {Press::Escape}, {Press::LetterQ}, {Press::Space},
 };
 
 // Ctrl-C in the main menu: "^C" under the menu, exit code 255.
@@ -72,8 +81,8 @@ constexpr std::string_view KeyFramePrefix = "key-";
 constexpr std::string_view EndFrame = "end.frame";
 constexpr std::string_view WaitLog = "waits";
 struct WaitRecord {
-  std::uint64_t FrameHash;             // of the picture the window showed
-  std::uint8_t Dac[256][3];            // the DAC as the wait began
+  std::uint64_t FrameHash;   // of the picture the window showed
+  std::uint8_t Dac[256][3];  // the DAC as the wait began
 };
 
 // FNV-1a over the pixels' colours.

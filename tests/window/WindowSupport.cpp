@@ -15,8 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "flow/Flow.h"
 #include "display/headless/Headless.h"
+#include "flow/Flow.h"
 #include "system/ProgramPath.h"
 
 namespace windowtest {

@@ -3,8 +3,8 @@
 // keys pushed as the window system's events come out as BIOS keys, the window
 // shows the card's picture and draws again only when it changed, waits keep
 // keys, and the ways the window ends a run.
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,10 +16,10 @@
 
 #include "display/Display.h"
 #include "display/Platform.h"
+#include "display/headless/Headless.h"
 #include "display/vga/Vga.h"
 #include "display/window/Window.h"
 #include "tests/support/AllocationCounter.h"
-#include "display/headless/Headless.h"
 
 namespace platform {
 bool operator==(const Key& A, const Key& B) { return A.Char == B.Char && A.Scan == B.Scan; }
@@ -138,24 +138,27 @@ TEST_F(Window, KeyEventsBecomeTheBiosKeysOnceEach) {
       {"keypad Enter", {KeyDown(SDLK_KP_ENTER)}, {{13, 28}}},
       {"Ctrl+Enter", {KeyDown(SDLK_RETURN, KMOD_LCTRL)}, {{10, 28}}},
       {"Escape", {KeyDown(SDLK_ESCAPE)}, {{27, 1}}},
-      {"F1, Shift/Ctrl/Alt+F1", {KeyDown(SDLK_F1), KeyDown(SDLK_F1, KMOD_LSHIFT), KeyDown(SDLK_F1, KMOD_RCTRL),
-                                 KeyDown(SDLK_F1, KMOD_LALT)}, {{0, 59}, {0, 84}, {0, 94}, {0, 104}}},
-      {"cursor keys", {KeyDown(SDLK_UP), KeyDown(SDLK_PAGEDOWN), KeyDown(SDLK_HOME), KeyDown(SDLK_END)},
+      {"F1, Shift/Ctrl/Alt+F1",
+       {KeyDown(SDLK_F1), KeyDown(SDLK_F1, KMOD_LSHIFT), KeyDown(SDLK_F1, KMOD_RCTRL), KeyDown(SDLK_F1, KMOD_LALT)},
+       {{0, 59}, {0, 84}, {0, 94}, {0, 104}}},
+      {"cursor keys",
+       {KeyDown(SDLK_UP), KeyDown(SDLK_PAGEDOWN), KeyDown(SDLK_HOME), KeyDown(SDLK_END)},
        {{0, 72}, {0, 81}, {0, 71}, {0, 79}}},
       {"Shift+Tab", {KeyDown(SDLK_TAB, KMOD_LSHIFT)}, {{0, 15}}},
-      {"keypad without Num Lock", {KeyDown(SDLK_KP_8, KMOD_NONE, SDL_SCANCODE_KP_8),
-                                   KeyDown(SDLK_KP_5, KMOD_NONE, SDL_SCANCODE_KP_5)}, {{0, 72}, {0, 76}}},
+      {"keypad without Num Lock",
+       {KeyDown(SDLK_KP_8, KMOD_NONE, SDL_SCANCODE_KP_8), KeyDown(SDLK_KP_5, KMOD_NONE, SDL_SCANCODE_KP_5)},
+       {{0, 72}, {0, 76}}},
       {"keypad with Num Lock types", {KeyDown(SDLK_KP_8, KMOD_NUM, SDL_SCANCODE_KP_8), Text("8")}, {{'8', 0}}},
       {"a letter with its text", {KeyDown(SDLK_a), Text("a")}, {{'a', 0}}},
       {"Shift+a", {KeyDown(SDLK_LSHIFT, KMOD_LSHIFT), KeyDown(SDLK_a, KMOD_LSHIFT), Text("A")}, {{'A', 0}}},
-      {"a repeated", {KeyDown(SDLK_a), Text("a"), KeyDown(SDLK_a, KMOD_NONE, SDL_SCANCODE_A, true), Text("a")},
+      {"a repeated",
+       {KeyDown(SDLK_a), Text("a"), KeyDown(SDLK_a, KMOD_NONE, SDL_SCANCODE_A, true), Text("a")},
        {{'a', 0}, {'a', 0}}},
       {"Alt+x with the text X11 sends too", {KeyDown(SDLK_x, KMOD_LALT), Text("x")}, {{0, 45}}},
       {"Alt+1", {KeyDown(SDLK_1, KMOD_RALT), Text("1")}, {{0, 120}}},
       {"Ctrl+a, then b", {KeyDown(SDLK_a, KMOD_LCTRL), KeyDown(SDLK_b), Text("b")}, {{1, 30}, {'b', 0}}},
       {"AltGr as Ctrl+Alt types its character", {KeyDown(SDLK_q, KMOD_LCTRL | KMOD_RALT), Text("@")}, {{'@', 0}}},
-      {"code page 437 characters", {Text("é"), Text("½"), Text("€"), Text("ñ")},
-       {{0x82, 0}, {0xAB, 0}, {0xA4, 0}}},
+      {"code page 437 characters", {Text("é"), Text("½"), Text("€"), Text("ñ")}, {{0x82, 0}, {0xAB, 0}, {0xA4, 0}}},
       {"text of several characters", {Text("ab")}, {{'a', 0}, {'b', 0}}},
       {"modifiers alone", {KeyDown(SDLK_LSHIFT, KMOD_LSHIFT), KeyDown(SDLK_LALT, KMOD_LALT)}, {}},
   };
@@ -308,8 +311,8 @@ TEST_F(Window, DrawsAgainOnlyWhenThePictureChanges) {
 TEST_F(Window, KeyReadsAndWaitsAllocateNothing) {
   DrawCard();
   window::Show();
-  const std::vector<SDL_Event> Typed = {KeyDown(SDLK_a), Text("a"), KeyDown(SDLK_x, KMOD_LALT), Text("x"),
-                                        Text("é"), KeyDown(SDLK_PAGEDOWN)};
+  const std::vector<SDL_Event> Typed = {KeyDown(SDLK_a), Text("a"), KeyDown(SDLK_x, KMOD_LALT),
+                                        Text("x"),       Text("é"), KeyDown(SDLK_PAGEDOWN)};
   // Once through first: SDL's event queue grows to the events in flight, then reuses its entries.
   KeysFrom(Typed);
   window::Backend.Wait(2);

@@ -3,8 +3,8 @@
 // VGA picture of the screens the same visit shows on the headless platform.
 // Skipped where Xvfb, xdotool or xwd are missing, except when run by the
 // project's scripts, which install them.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -113,10 +113,9 @@ std::vector<std::uint32_t> ReadXwd(const std::string& Path, int& Width, int& Hei
     for (int X = 0; X < Width; ++X) {
       const std::uint8_t* At =
           &File[Start + static_cast<std::size_t>(Y) * BytesPerLine + static_cast<std::size_t>(X) * 4];
-      std::uint32_t Pixel = LsbFirst ? (std::uint32_t{At[3]} << 24 | std::uint32_t{At[2]} << 16 |
-                                        std::uint32_t{At[1]} << 8 | At[0])
-                                     : (std::uint32_t{At[0]} << 24 | std::uint32_t{At[1]} << 16 |
-                                        std::uint32_t{At[2]} << 8 | At[3]);
+      std::uint32_t Pixel =
+          LsbFirst ? (std::uint32_t{At[3]} << 24 | std::uint32_t{At[2]} << 16 | std::uint32_t{At[1]} << 8 | At[0])
+                   : (std::uint32_t{At[0]} << 24 | std::uint32_t{At[1]} << 16 | std::uint32_t{At[2]} << 8 | At[3]);
       Pixels.push_back(0xFF000000u | Channel(Pixel, RedMask) << 16 | Channel(Pixel, GreenMask) << 8 |
                        Channel(Pixel, BlueMask));
     }
@@ -147,9 +146,9 @@ class Xvfb : public ::testing::Test {
   std::string StartReader(const std::vector<std::string>& Arguments) {
     std::vector<std::string> Command = {Issue / "lantern"};
     Command.insert(Command.end(), Arguments.begin(), Arguments.end());
-    Reader = windowtest::Spawn(
-        Command, Issue.Path().string(),
-        {"DISPLAY=" + Display->Name, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_RENDER_DRIVER="});
+    Reader =
+        windowtest::Spawn(Command, Issue.Path().string(),
+                          {"DISPLAY=" + Display->Name, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_RENDER_DRIVER="});
     std::string Id = Display->Run("timeout 10 xdotool search --sync --name '^Lantern'");
     while (!Id.empty() && (Id.back() == '\n' || Id.back() == ' ')) Id.pop_back();
     if (Id.find('\n') != std::string::npos) Id.erase(Id.find('\n'));

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "core/Files.h"
-#include "display/terminal/Glyphs.h"
+#include "core/Glyphs.h"
 #include "display/vga/Font.h"
 
 namespace {
@@ -37,7 +37,7 @@ std::string Hex(unsigned Value, int Digits) {
 
 // Renders the glyph of one code page 437 byte into a 9x16 cell.
 bool RenderGlyph(FT_Face Face, std::uint8_t Character, Cell& Dots) {
-  const char32_t Code = terminal::GlyphOf(Character);
+  const char32_t Code = core::GlyphOf(Character);
   const std::string Name = "byte " + Hex(Character, 2) + "h (U+" + Hex(static_cast<unsigned>(Code), 4) + ")";
   const FT_UInt Index = FT_Get_Char_Index(Face, Code);
   if (Index == 0) return Fail("the font has no glyph for " + Name);

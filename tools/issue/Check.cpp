@@ -43,12 +43,11 @@ void CheckScreen(const fs::path& Folder, const fs::path& Toml, const Issue& Data
   const fs::path Path = Folder / Data.Screens[Role];
   const std::optional<std::string> Bytes = core::ReadWholeFile(Path);
   if (!Bytes) {
-    Result.Faults.push_back(Where(Toml, Data.ScreenLines[Role]) + "the " + std::string(ScreenRoles[Role]) +
-                            " screen " + Data.Screens[Role] + " is missing");
+    Result.Faults.push_back(Where(Toml, Data.ScreenLines[Role]) + "the " + std::string(ScreenRoles[Role]) + " screen " +
+                            Data.Screens[Role] + " is missing");
     return;
   }
-  const ansi::Conversion Art = ansi::ConvertAnsi(
-      {reinterpret_cast<const std::uint8_t*>(Bytes->data()), Bytes->size()});
+  const ansi::Conversion Art = ansi::ConvertAnsi({reinterpret_cast<const std::uint8_t*>(Bytes->data()), Bytes->size()});
   if (!Art.Ok) {
     Result.Faults.push_back(Where(Path, LineAt(*Bytes, Art.ErrorOffset)) + Art.Error + " (byte " +
                             std::to_string(Art.ErrorOffset) + ")");

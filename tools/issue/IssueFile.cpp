@@ -1,9 +1,9 @@
 #include "tools/issue/IssueFile.h"
 
+#include <toml++/toml.h>
 #include <cerrno>
 #include <cstring>
 #include <span>
-#include <toml++/toml.h>
 
 #include "core/CodePage437.h"
 #include "core/Files.h"
@@ -19,9 +19,7 @@ namespace {
 struct Faults {
   std::string File;
   std::vector<std::string>& List;
-  void Add(int Line, const std::string& Message) {
-    List.push_back(File + ":" + std::to_string(Line) + ": " + Message);
-  }
+  void Add(int Line, const std::string& Message) { List.push_back(File + ":" + std::to_string(Line) + ": " + Message); }
 };
 
 int LineOf(const toml::node& Node) { return static_cast<int>(Node.source().begin.line); }
@@ -65,8 +63,8 @@ void CheckString(Faults& Out, int Line, const std::string& What, std::string_vie
     if (!Byte || *Byte < 0x20) {
       char Code[16];
       std::snprintf(Code, sizeof Code, "U+%04X", static_cast<unsigned>(Decoded.Code));
-      return Out.Add(Line, What + ": character " + Code + " '" + std::string(Written) +
-                               "' has no printable code page 437 form");
+      return Out.Add(
+          Line, What + ": character " + Code + " '" + std::string(Written) + "' has no printable code page 437 form");
     }
     At += Decoded.Length;
     ++Length;
@@ -150,7 +148,8 @@ void TakeScreens(Faults& Out, const toml::table& Top, Issue& Data) {
   }
   const toml::table& Screens = *Node->as_table();
   for (int Role = 0; Role < ScreenCount; ++Role)
-    TakeString(Out, Screens, LineOf(Screens), ScreenRoles[Role], "[screens]", Data.Screens[Role], &Data.ScreenLines[Role]);
+    TakeString(Out, Screens, LineOf(Screens), ScreenRoles[Role], "[screens]", Data.Screens[Role],
+               &Data.ScreenLines[Role]);
   RejectUnknownKeys(Out, Screens, ScreenRoles, "[screens]");
 }
 
@@ -171,8 +170,7 @@ void TakeCompanions(Faults& Out, const toml::table& Top, Issue& Data) {
   }
   for (std::string_view Needed : CompanionNames) {
     bool Found = false;
-    for (const std::string& Each : Data.Companions)
-      Found = Found || std::filesystem::path(Each).filename() == Needed;
+    for (const std::string& Each : Data.Companions) Found = Found || std::filesystem::path(Each).filename() == Needed;
     if (!Found)
       Out.Add(Data.CompanionsLine, "companions lack " + std::string(Needed) + ", which the reader needs beside it");
   }
@@ -221,9 +219,9 @@ Loaded ParseIssue(std::string_view Toml, std::string_view FileName) {
     for (const toml::node& Each : *Articles->as_array())
       Data.Articles.push_back(TakeEntry(Out, *Each.as_table(), Ordinal(Data.Articles.size()), true));
     if (Data.Articles.size() != ArticleCount)
-      Out.Add(Data.Articles.empty() ? LineOf(*Articles) : Data.Articles.back().Line,
-              std::to_string(Data.Articles.size()) + " articles; the list takes exactly " +
-                  std::to_string(ArticleCount));
+      Out.Add(
+          Data.Articles.empty() ? LineOf(*Articles) : Data.Articles.back().Line,
+          std::to_string(Data.Articles.size()) + " articles; the list takes exactly " + std::to_string(ArticleCount));
   } else {
     Out.Add(Articles ? LineOf(*Articles) : 1, "no [[articles]]; the list takes exactly 15");
   }

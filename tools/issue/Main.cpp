@@ -171,13 +171,13 @@ int Build(const fs::path& Folder, const fs::path& Out, bool Web, fs::path BuildF
   // The scripts take the build folder from the project's top and pass the
   // CMake arguments on as they are, split at spaces.
   const char* Given = std::getenv("LANTERN_CMAKE_ARGS");
-  const std::string CmakeArguments = std::string(Given ? Given : "") + " -DLANTERN_ISSUE_SOURCE=" +
-                                     fs::absolute(Folder).lexically_normal().string();
+  const std::string CmakeArguments =
+      std::string(Given ? Given : "") + " -DLANTERN_ISSUE_SOURCE=" + fs::absolute(Folder).lexically_normal().string();
   Say("building in " + BuildFolder.string() + " (log: lantern-issue.log there)");
-  const bool Built = RunLogged(Project / "scripts" / (Web ? "web.sh" : "setup.sh"), {Web ? "build" : "reader"},
-                               {{"LANTERN_BUILD_DIR", fs::relative(BuildFolder, Project).string()},
-                                {"LANTERN_CMAKE_ARGS", CmakeArguments}},
-                               Log);
+  const bool Built = RunLogged(
+      Project / "scripts" / (Web ? "web.sh" : "setup.sh"), {Web ? "build" : "reader"},
+      {{"LANTERN_BUILD_DIR", fs::relative(BuildFolder, Project).string()}, {"LANTERN_CMAKE_ARGS", CmakeArguments}},
+      Log);
   const fs::path Staging = Out.parent_path() / ("." + Out.filename().string() + ".partial");
   if (!Built || !Assemble(Staging, BuildFolder, Issue.Data, Web)) {
     fs::remove_all(Staging, Error);
@@ -225,8 +225,7 @@ int main(int Count, char** Arguments) {
   const std::size_t Wanted = Step == "new" || Step == "check" ? 1 : 2;
   if (Step != "new" && Step != "check" && Step != "preview" && Step != "build")
     return UsageError("unknown step " + std::string(Step));
-  if (Paths.size() != Wanted)
-    return UsageError(std::string(Step) + " takes " + (Wanted == 1 ? "DIR" : "DIR OUT"));
+  if (Paths.size() != Wanted) return UsageError(std::string(Step) + " takes " + (Wanted == 1 ? "DIR" : "DIR OUT"));
   if (Step == "new") return New(Paths[0]);
   if (Step == "check") return Check(Paths[0]);
   if (Step == "preview") return preview::Preview(Paths[0], Paths[1]);

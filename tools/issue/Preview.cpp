@@ -143,7 +143,8 @@ void Text(int Column, int Row, std::string_view Line, int Foreground, int Backgr
 // row 15, white on black, the first under the red bar.
 void DrawList(const issuefile::Issue& Data) {
   for (int Row = 1; Row <= 6 && Row <= static_cast<int>(Data.Articles.size()); ++Row) {
-    std::string Label = " " + issuefile::ToCodePage437(Data.Articles[static_cast<std::size_t>(Row - 1)].Label).value_or("");
+    std::string Label =
+        " " + issuefile::ToCodePage437(Data.Articles[static_cast<std::size_t>(Row - 1)].Label).value_or("");
     Label.resize(issuefile::ListRowCapacity, ' ');
     Text(52, 14 + Row, Label, 15, Row == 1 ? 4 : 0);
   }
@@ -224,7 +225,8 @@ int Preview(const fs::path& Folder, const fs::path& Out) {
   std::string Html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>Preview</title>\n"
       "<style>body{background:#222;color:#ddd;font-family:sans-serif}figure{display:inline-block;margin:1em}"
-      "img{image-rendering:pixelated}</style></head>\n<body>\n<h1>" + Issue.Data.Teaser + "</h1>\n";
+      "img{image-rendering:pixelated}</style></head>\n<body>\n<h1>" +
+      Issue.Data.Teaser + "</h1>\n";
   for (const auto& [File, Caption] : Shown)
     Html += "<figure><img src=\"" + File + "\" width=\"720\" height=\"400\" alt=\"\"><figcaption>" + Caption +
             "</figcaption></figure>\n";

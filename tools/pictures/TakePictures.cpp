@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "display/headless/Headless.h"
 #include "display/vga/Vga.h"
 #include "flow/Flow.h"
-#include "display/headless/Headless.h"
 #include "system/ProgramPath.h"
 
 namespace {

@@ -162,4 +162,3 @@ std::array<core::ScreenImage, 9> Screens() {
 }
 
 }  // namespace placeholders
-

@@ -135,13 +135,8 @@ std::string RowText(int Row, int FromColumn, int ToColumn) {
   return Text;
 }
 
-std::uint8_t CharAt(int Column, int Row) {
-  return display::ScreenMemory()[core::CellOffset(Column, Row)];
-}
+std::uint8_t CharAt(int Column, int Row) { return display::ScreenMemory()[core::CellOffset(Column, Row)]; }
 
-std::uint8_t AttributeAt(int Column, int Row) {
-  return display::ScreenMemory()[core::CellOffset(Column, Row) + 1];
-}
+std::uint8_t AttributeAt(int Column, int Row) { return display::ScreenMemory()[core::CellOffset(Column, Row) + 1]; }
 
 }  // namespace headless
-

@@ -35,11 +35,10 @@ void StartConsole();
 
 // The keys the program will read, in order, as the keyboard delivers them.
 void PushKey(std::uint8_t Char, std::uint8_t Scan = 0);
-void PushText(std::string_view Text);                // plain characters
-void PushExtended(std::uint8_t Scan);                // cursor and function keys
-void PushBreak();                                    // Ctrl-Break
+void PushText(std::string_view Text);  // plain characters
+void PushExtended(std::uint8_t Scan);  // cursor and function keys
+void PushBreak();                      // Ctrl-Break
 std::size_t KeysLeft();
-
 
 // Virtual clock in milliseconds.
 std::uint64_t Now();
@@ -47,9 +46,9 @@ std::uint64_t Now();
 // The log: every DAC write and every wait, in order. Off unless enabled.
 struct Event {
   enum Kind : std::uint8_t { DacWrite, Wait } What;
-  std::uint8_t Index;                // DacWrite: the entry
-  std::uint16_t Milliseconds;        // Wait: its length
-  display::PaletteEntry Value;       // DacWrite: what was written
+  std::uint8_t Index;           // DacWrite: the entry
+  std::uint16_t Milliseconds;   // Wait: its length
+  display::PaletteEntry Value;  // DacWrite: what was written
 };
 void EnableLog(bool On);
 std::size_t LogSize();

@@ -23,8 +23,8 @@ struct Core {
   std::size_t FirstKey = 0, KeyCount = 0;
   vga::Frame Picture{};
   vga::PictureInputs Shown;
-  bool HaveShown = false;  // Picture holds the picture of Shown
-  bool Damaged = false;    // the screen needs Picture presented again
+  bool HaveShown = false;   // Picture holds the picture of Shown
+  bool Damaged = false;     // the screen needs Picture presented again
   bool HandedOver = false;  // a child program has the console
   bool Ending = false;
   bool Closing = false;
@@ -35,8 +35,8 @@ Core State;
 // When the picture shown next changes by itself (a blink or cursor phase).
 Nanoseconds NextPictureChange() {
   if (!State.HaveShown) return display::NoPhaseChange;
-  const Nanoseconds Since = display::NextPhaseChange(State.Host->Now() - State.Epoch, State.Shown.Blinking,
-                                                 State.Shown.CursorShown);
+  const Nanoseconds Since =
+      display::NextPhaseChange(State.Host->Now() - State.Epoch, State.Shown.Blinking, State.Shown.CursorShown);
   return Since == display::NoPhaseChange ? Since : State.Epoch + Since;
 }
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <span>
 
+#include "core/Glyphs.h"
 #include "core/Utf8.h"
-#include "display/terminal/Glyphs.h"
 
 namespace terminal {
 namespace {
@@ -217,7 +217,7 @@ DecodedKey CodedKeyOf(unsigned Code, std::uint8_t Modifiers, std::size_t Length)
     return Deliver(keys::PcKeyOfCharacter(Character, Held), Length);
   }
   if (Code >= 0x80 && (Modifiers & (ModAlt | ModCtrl)) == 0) {
-    std::uint8_t Character = Cp437Of(static_cast<char32_t>(Code));
+    std::uint8_t Character = core::Cp437Of(static_cast<char32_t>(Code));
     if (Character != 0) return {KeyMatch::Complete, Length, {Character, 0}};
   }
   return Nothing(Length);
@@ -316,7 +316,7 @@ DecodedKey DecodeUtf8(const std::uint8_t* Bytes, std::size_t Length) {
     case core::Utf8Result::Complete: break;
   }
   // clang-format on
-  std::uint8_t Character = Cp437Of(Found.Code);
+  std::uint8_t Character = core::Cp437Of(Found.Code);
   if (Character == 0) return Nothing(Found.Length);
   return {KeyMatch::Complete, Found.Length, {Character, 0}};
 }

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/Glyphs.h"
 #include "core/Text.h"
 #include "display/Dac.h"
 #include "display/Display.h"
-#include "display/terminal/Glyphs.h"
 
 namespace terminal {
 namespace {
@@ -179,7 +179,7 @@ inline bool PenFits(const PendingCell& Cell) {
 }
 
 void PutGlyph(std::uint8_t Character) {
-  const GlyphBytes& Glyph = Utf8Of(Character);
+  const core::GlyphBytes& Glyph = core::Utf8Of(Character);
   for (std::uint8_t i = 0; i < Glyph.Length; ++i) PutChar(Glyph.Bytes[i]);
 }
 
@@ -221,7 +221,7 @@ int RewriteCost(int First, int Gap) {
   for (int i = First; i < First + Gap; ++i) {
     const CellLook& Cell = State.Wanted[static_cast<std::size_t>(i)];
     if (!PenFits(Cell) && State.Done[static_cast<std::size_t>(i)]) return INT_MAX;
-    Bytes += Utf8Of(Cell.Glyph).Length;
+    Bytes += core::Utf8Of(Cell.Glyph).Length;
   }
   return Bytes;
 }

@@ -15,13 +15,13 @@
 #include <cstring>
 #include <exception>
 
+#include "core/Glyphs.h"
 #include "core/Text.h"
 #include "display/BlinkClock.h"
 #include "display/Display.h"
 #include "display/KeyCodes.h"
 #include "display/Platform.h"
 #include "display/Timeline.h"
-#include "display/terminal/Glyphs.h"
 #include "display/terminal/Keys.h"
 #include "display/terminal/Renderer.h"
 #include "display/terminal/Terminfo.h"
@@ -55,16 +55,16 @@ constexpr std::size_t InputRoom = 256;
 
 struct Console {
   bool Started = false;
-  bool Drawing = false;       // the program has cleared the screen: the terminal is ours
-  bool HandedOver = false;    // a child program runs
-  bool TooSmall = false;      // showing the request to enlarge the window
-  bool Asked = false;         // the keyboard-enhancement question is out
-  bool Answered = false;      // the terminal's answer to it has come
-  bool Enhanced = false;      // the terminal has the keyboard enhancement
+  bool Drawing = false;     // the program has cleared the screen: the terminal is ours
+  bool HandedOver = false;  // a child program runs
+  bool TooSmall = false;    // showing the request to enlarge the window
+  bool Asked = false;       // the keyboard-enhancement question is out
+  bool Answered = false;    // the terminal's answer to it has come
+  bool Enhanced = false;    // the terminal has the keyboard enhancement
   DepthChoice Choice = DepthChoice::Auto;
   int Columns = 80;
   int Rows = 25;
-  Nanoseconds Epoch = 0;      // the blink timer's start
+  Nanoseconds Epoch = 0;  // the blink timer's start
   display::WaitTimeline Timeline;
   // Bytes the terminal sent, not yet decoded, each with the time it came.
   std::array<std::uint8_t, InputRoom> Input{};
@@ -131,11 +131,26 @@ void Wake() noexcept {
 }
 
 // Handlers only note what happened and wake the wait; the waits act on it.
-void OnBreak(int) { display::SignalBreak(); Wake(); }
-void OnResize(int) { Shared.PendingResize = 1; Wake(); }
-void OnSuspend(int) { Shared.PendingSuspend = 1; Wake(); }
-void OnContinue(int) { Shared.PendingContinue = 1; Wake(); }
-void OnEnd(int Signal) { Shared.PendingEnd = Signal; Wake(); }
+void OnBreak(int) {
+  display::SignalBreak();
+  Wake();
+}
+void OnResize(int) {
+  Shared.PendingResize = 1;
+  Wake();
+}
+void OnSuspend(int) {
+  Shared.PendingSuspend = 1;
+  Wake();
+}
+void OnContinue(int) {
+  Shared.PendingContinue = 1;
+  Wake();
+}
+void OnEnd(int Signal) {
+  Shared.PendingEnd = Signal;
+  Wake();
+}
 
 // A crash leaves no state worth trusting: hand the terminal back with
 // async-signal-safe calls only and die of the same signal.
@@ -217,11 +232,16 @@ bool EnvironmentSet(const char* Name) {
 
 ColourDepth ChooseDepth(const TerminfoFacts& Facts) {
   switch (Term.Choice) {
-    case DepthChoice::None: return ColourDepth::None;
-    case DepthChoice::Ansi16: return ColourDepth::Ansi16;
-    case DepthChoice::Palette256: return ColourDepth::Palette256;
-    case DepthChoice::TrueColour: return ColourDepth::TrueColour;
-    case DepthChoice::Auto: break;
+    case DepthChoice::None:
+      return ColourDepth::None;
+    case DepthChoice::Ansi16:
+      return ColourDepth::Ansi16;
+    case DepthChoice::Palette256:
+      return ColourDepth::Palette256;
+    case DepthChoice::TrueColour:
+      return ColourDepth::TrueColour;
+    case DepthChoice::Auto:
+      break;
   }
   if (EnvironmentSet("NO_COLOR")) return ColourDepth::None;
   const char* ColourTerm = std::getenv("COLORTERM");
@@ -519,7 +539,7 @@ void TextOutput(std::uint8_t Character) {
       Term.Early[Term.EarlyLength++] = static_cast<char>(Character);
       return;
     default: {
-      const GlyphBytes& Glyph = Utf8Of(Character);
+      const core::GlyphBytes& Glyph = core::Utf8Of(Character);
       for (std::uint8_t i = 0; i < Glyph.Length; ++i) Term.Early[Term.EarlyLength++] = Glyph.Bytes[i];
     }
   }
@@ -646,8 +666,6 @@ bool TakeOption(std::string_view Option) {
   return false;
 }
 
-std::string_view OptionHelp() {
-  return "  --colors=MODE      colours: auto (the default), none, 16, 256 or truecolor";
-}
+std::string_view OptionHelp() { return "  --colors=MODE      colours: auto (the default), none, 16, 256 or truecolor"; }
 
 }  // namespace terminal

@@ -13,14 +13,14 @@
 #include <array>
 #include <string_view>
 
+#include "core/Glyphs.h"
 #include "core/ScreenImage.h"
 #include "display/BlinkClock.h"
 #include "display/Display.h"
 #include "display/Platform.h"
-#include "display/web/Browser.h"
 #include "display/host/Host.h"
-#include "display/terminal/Glyphs.h"
 #include "display/vga/Vga.h"
+#include "display/web/Browser.h"
 #include "display/web/DomKeys.h"
 #include "system/ProgramPath.h"
 
@@ -53,14 +53,15 @@ EM_JS(void, ShowFrame, (const void* Pixels, int Bytes, const void* Colours), {
   Module.page.showFrame(HEAPU8.subarray(Pixels, Pixels + Bytes), HEAPU32.subarray(Colours >> 2, (Colours >> 2) + 16));
 });
 EM_JS(void, ShowText, (const char* Text), { Module.page.showText(UTF8ToString(Text)); });
-EM_JS(void, NoteWait, (double Start, double End, int Milliseconds), { Module.page.noteWait(Start, End, Milliseconds); });
+EM_JS(void, NoteWait, (double Start, double End, int Milliseconds),
+      { Module.page.noteWait(Start, End, Milliseconds); });
 EM_JS(void, SoundBell, (), { Module.page.beep(); });
 EM_JS(void, NoteEnd, (int ExitCode), { Module.page.ended(ExitCode); });
 // Resolves at Deadline (performance.now() milliseconds; never when negative)
 // or, with WakeOnKey, as soon as a key or Ctrl-Break comes.
 EM_ASYNC_JS(void, SleepUntil, (double Deadline, int WakeOnKey), { await Module.page.sleep(Deadline, WakeOnKey); });
 // The ended program's stack stays unwound for good: nothing ever winds it up.
-EM_ASYNC_JS(void, StayEnded, (), { await new Promise(() => {}); });
+EM_ASYNC_JS(void, StayEnded, (), { await new Promise(() = > {}); });
 
 Nanoseconds Now() { return static_cast<Nanoseconds>(emscripten_get_now() * 1e6); }
 
@@ -77,7 +78,7 @@ void MirrorText() {
     const std::size_t RowStart = Length;
     std::size_t Kept = Length;  // the length up to the row's last character that is not a space
     for (int Column = 0; Column < display::ScreenColumns; ++Column) {
-      const terminal::GlyphBytes& Glyph = terminal::Utf8Of(Screen[core::CellOffset(Column + 1, Row + 1)]);
+      const core::GlyphBytes& Glyph = core::Utf8Of(Screen[core::CellOffset(Column + 1, Row + 1)]);
       for (std::uint8_t Byte = 0; Byte < Glyph.Length; ++Byte) Browser.Mirror[Length++] = Glyph.Bytes[Byte];
       if (!(Glyph.Length == 1 && Glyph.Bytes[0] == ' ')) Kept = Length;
     }

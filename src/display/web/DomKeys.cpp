@@ -1,7 +1,7 @@
 #include "display/web/DomKeys.h"
 
+#include "core/Glyphs.h"
 #include "display/KeyCodes.h"
-#include "display/terminal/Glyphs.h"
 
 namespace web {
 namespace {
@@ -59,7 +59,7 @@ std::optional<platform::Key> PcKeyOfEvent(std::string_view Name, std::string_vie
     return Key;
   }
   if ((Modifiers & keys::ModCtrl) != 0) return std::nullopt;
-  const std::uint8_t Byte = terminal::Cp437Of(*Character);
+  const std::uint8_t Byte = core::Cp437Of(*Character);
   if (Byte == 0) return std::nullopt;
   return platform::Key{Byte, 0};
 }

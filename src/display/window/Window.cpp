@@ -13,12 +13,12 @@
 #include <optional>
 #include <span>
 
+#include "core/Glyphs.h"
 #include "core/Utf8.h"
 #include "display/BlinkClock.h"
 #include "display/Display.h"
 #include "display/KeyCodes.h"
 #include "display/host/Host.h"
-#include "display/terminal/Glyphs.h"
 #include "display/vga/Vga.h"
 
 namespace window {
@@ -183,6 +183,7 @@ std::uint8_t ModifiersOf(Uint16 Held) {
 }
 
 bool IsModifier(SDL_Keycode Symbol) {
+  // clang-format off
   switch (Symbol) {
     case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
     case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
@@ -191,12 +192,14 @@ bool IsModifier(SDL_Keycode Symbol) {
     default:
       return false;
   }
+  // clang-format on
 }
 
 struct NamedSymbol {
   SDL_Keycode Symbol;
   keys::NamedKey Key;
 };
+// clang-format off
 constexpr NamedSymbol NamedSymbols[] = {
     {SDLK_F1, keys::NamedKey::F1},         {SDLK_F2, keys::NamedKey::F2},
     {SDLK_F3, keys::NamedKey::F3},         {SDLK_F4, keys::NamedKey::F4},
@@ -226,6 +229,7 @@ constexpr KeypadKey KeypadKeys[] = {
     {SDL_SCANCODE_KP_3, keys::NamedKey::PgDn},   {SDL_SCANCODE_KP_0, keys::NamedKey::Insert},
     {SDL_SCANCODE_KP_PERIOD, keys::NamedKey::Delete},
 };
+// clang-format on
 
 std::optional<keys::NamedKey> NamedKeyOf(const SDL_Keysym& Pressed) {
   for (const NamedSymbol& Each : NamedSymbols)
@@ -290,7 +294,7 @@ void TakeText(const char* Text) {
     const core::Utf8Character Typed = core::DecodeUtf8(Bytes);
     if (Typed.Result != core::Utf8Result::Complete) break;  // SDL sends whole characters
     Bytes = Bytes.subspan(Typed.Length);
-    std::uint8_t Character = terminal::Cp437Of(Typed.Code);
+    std::uint8_t Character = core::Cp437Of(Typed.Code);
     if (Character != 0) Queue(keys::PcKeyOfCharacter(Character, 0));
   }
 }
@@ -305,8 +309,12 @@ void Handle(const SDL_Event& Event) {
         case SDL_WINDOWEVENT_CLOSE:
           CloseRequested();
           break;
-        case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: case SDL_WINDOWEVENT_MAXIMIZED: case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
           host::Damage();  // the window may have lost what it showed, or its size
           break;
@@ -395,8 +403,8 @@ void Start() {
   if (Win.Renderer == nullptr) Fail("SDL_CreateRenderer");
   // The frame's pixels are 0xFFRRGGBB; taken without their alpha, the copy to
   // the window is a plain copy rather than a blend.
-  Win.Texture = SDL_CreateTexture(Win.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, PictureWidth,
-                                  PictureHeight);
+  Win.Texture =
+      SDL_CreateTexture(Win.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, PictureWidth, PictureHeight);
   if (Win.Texture == nullptr) Fail("SDL_CreateTexture");
   SDL_SetTextureScaleMode(Win.Texture, SDL_ScaleModeNearest);
   Win.WakeEvent = SDL_RegisterEvents(1);

@@ -1,11 +1,11 @@
-#include "display/terminal/Glyphs.h"
+#include "core/Glyphs.h"
 
 #include <array>
 
 #include "core/CodePage437.h"
 #include "core/Utf8.h"
 
-namespace terminal {
+namespace core {
 namespace {
 
 // The two blank bytes show as a plain space, as a VGA draws them: U+0000 is no
@@ -36,4 +36,4 @@ std::uint8_t Cp437Of(char32_t Code) {
   return Byte && *Byte >= 0x80 ? *Byte : 0;
 }
 
-}  // namespace terminal
+}  // namespace core

@@ -1,10 +1,11 @@
-// Code page 437 as the terminal shows it: every byte of screen content becomes
-// a printable Unicode character, so no content byte can act as a control code.
+// Code page 437 as text shows it, in a terminal, a page's text or a test: every
+// byte of screen content becomes a printable Unicode character, so no content
+// byte can act as a control code.
 #pragma once
 
 #include <cstdint>
 
-namespace terminal {
+namespace core {
 
 // The Unicode character shown for a code page 437 byte (0x00 and 0xFF show as a space).
 char32_t GlyphOf(std::uint8_t Character);
@@ -21,4 +22,4 @@ const GlyphBytes& Utf8Of(std::uint8_t Character);
 // control range are not typed as such.
 std::uint8_t Cp437Of(char32_t Code);
 
-}  // namespace terminal
+}  // namespace core
