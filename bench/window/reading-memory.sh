@@ -15,7 +15,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-for name in lantern LANTERN3.DAT ZEPHYRUS.006 ZEPHYRUS.007; do cp "$build/issue/$name" "$work/"; done
+for name in lantern lantern-window.so LANTERN3.DAT ZEPHYRUS.006 ZEPHYRUS.007; do cp "$build/issue/$name" "$work/"; done
 
 peak() { awk '/^VmHWM/ { print $2 " kB" }' "/proc/$1/status"; }
 
