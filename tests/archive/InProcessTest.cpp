@@ -15,7 +15,7 @@
 #include "display/headless/Headless.h"
 #include "system/RuntimeError.h"
 #include "tests/archive/ArchiveSupport.h"
-#include "tools/archive/Extract.h"
+#include "articles/extractor/Extract.h"
 
 namespace {
 

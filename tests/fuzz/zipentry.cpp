@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Members.h"
+#include "articles/extractor/Members.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Extract.h"
+#include "articles/extractor/Extract.h"
 
 namespace {
 

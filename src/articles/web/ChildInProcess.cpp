@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "articles/ChildProgram.h"
-#include "tools/archive/Extract.h"
+#include "articles/extractor/Extract.h"
 
 namespace articles {
 namespace {

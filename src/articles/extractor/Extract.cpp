@@ -1,4 +1,4 @@
-#include "Extract.h"
+#include "articles/extractor/Extract.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Members.h"
+#include "articles/extractor/Members.h"
 #include "core/Files.h"
 
 namespace extractor {

@@ -1,4 +1,4 @@
-#include "Members.h"
+#include "articles/extractor/Members.h"
 
 #include <sys/stat.h>
 #include <zlib.h>
