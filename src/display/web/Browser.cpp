@@ -49,6 +49,8 @@ struct Page {
 Page Browser;
 
 // The page's side.
+// JavaScript inside, which the C++ formatter would break.
+// clang-format off
 EM_JS(void, ShowFrame, (const void* Pixels, int Bytes, const void* Colours), {
   Module.page.showFrame(HEAPU8.subarray(Pixels, Pixels + Bytes), HEAPU32.subarray(Colours >> 2, (Colours >> 2) + 16));
 });
@@ -61,7 +63,8 @@ EM_JS(void, NoteEnd, (int ExitCode), { Module.page.ended(ExitCode); });
 // or, with WakeOnKey, as soon as a key or Ctrl-Break comes.
 EM_ASYNC_JS(void, SleepUntil, (double Deadline, int WakeOnKey), { await Module.page.sleep(Deadline, WakeOnKey); });
 // The ended program's stack stays unwound for good: nothing ever winds it up.
-EM_ASYNC_JS(void, StayEnded, (), { await new Promise(() = > {}); });
+EM_ASYNC_JS(void, StayEnded, (), { await new Promise(() => {}); });
+// clang-format on
 
 Nanoseconds Now() { return static_cast<Nanoseconds>(emscripten_get_now() * 1e6); }
 
