@@ -3,6 +3,8 @@
 // wake-up is made up by the next waits instead of lengthening the sequence.
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 
 namespace display {
@@ -13,6 +15,13 @@ constexpr Nanoseconds Millisecond = 1'000'000;
 // A gap this long between two waits is no part of one sequence: the timeline
 // starts again from the present instead of racing to catch up.
 constexpr Nanoseconds TimelinePauseLimit = 500 * Millisecond;
+
+// The monotonic clock the waits are measured on.
+inline Nanoseconds MonotonicNow() {
+  timespec Time{};
+  clock_gettime(CLOCK_MONOTONIC, &Time);
+  return Time.tv_sec * 1'000'000'000LL + Time.tv_nsec;
+}
 
 struct WaitTimeline {
   Nanoseconds End = 0;  // where the last wait's deadline lay; 0 when none runs

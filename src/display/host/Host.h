@@ -61,11 +61,29 @@ bool Ending();
 // Draws and presents the screen if its picture changed or was lost.
 void Show();
 
-// The core's answers to the platform interface, for a host's backend table.
+// The core's answers to the platform interface.
 platform::Key WaitForKey();
 void Wait(std::uint16_t Milliseconds);
 void DiscardKeys();
 void SwapHandlers();
 [[noreturn]] void EndProgram(int ExitCode);
+
+// A pixel host shows the screen memory itself, early text included.
+inline void TextShown(std::uint8_t) {}
+inline void ClearShown() {}
+
+// A host's backend table: its own start and bell, the core for the rest.
+constexpr platform::Backend BackendOf(void (*Start)(), void (*Beep)()) {
+  return {.Start = Start,
+          .TextOutput = TextShown,
+          .ScreenCleared = ClearShown,
+          .WaitForKey = WaitForKey,
+          .Wait = Wait,
+          .DiscardKeys = DiscardKeys,
+          .Beep = Beep,
+          .SwapHandlers = SwapHandlers,
+          .EndProgram = EndProgram,
+          .DacWritten = nullptr};
+}
 
 }  // namespace host

@@ -25,11 +25,7 @@ constexpr std::string_view EnlargeRequest = "Please enlarge the window to at lea
 
 }  // namespace
 
-Nanoseconds Now() {
-  timespec Time{};
-  clock_gettime(CLOCK_MONOTONIC, &Time);
-  return Time.tv_sec * 1'000'000'000LL + Time.tv_nsec;
-}
+Nanoseconds Now() { return display::MonotonicNow(); }
 
 void WriteAll(const char* Bytes, std::size_t Length) noexcept {
   while (Length > 0) {

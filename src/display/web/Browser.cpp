@@ -119,17 +119,8 @@ void TraceWait(Nanoseconds Start, Nanoseconds End, std::uint16_t Milliseconds) {
   NoteWait(static_cast<double>(Start) / 1e6, static_cast<double>(End) / 1e6, Milliseconds);
 }
 
-constexpr host::Platform PageHost = {
-    .Now = Now,
-    .Sleep = Sleep,
-    .Poll = Poll,
-    .Present = Present,
-    .HandOver = HandOver,
-    .Ended = Ended,
-    .Closed = Closed,
-    .WaitTraced = TraceWait,
-    .BytesRgba = true,
-};
+// Now, Sleep, Poll, Present, HandOver, Ended, Closed, WaitTraced, BytesRgba.
+constexpr host::Platform PageHost = {Now, Sleep, Poll, Present, HandOver, Ended, Closed, TraceWait, true};
 
 void Start() {
   if (host::Started()) return;
@@ -137,10 +128,6 @@ void Start() {
   chdir(IssueFolder);
   host::Start(PageHost);
 }
-
-// The canvas shows the screen memory itself from the start, early text included.
-void TextOutput(std::uint8_t) {}
-void ScreenCleared() {}
 
 void Beep() { SoundBell(); }
 
@@ -175,17 +162,6 @@ EMSCRIPTEN_KEEPALIVE void LanternBreak() { display::SignalBreak(); }
 
 namespace web {
 
-constexpr platform::Backend Backend = {
-    .Start = Start,
-    .TextOutput = TextOutput,
-    .ScreenCleared = ScreenCleared,
-    .WaitForKey = host::WaitForKey,
-    .Wait = host::Wait,
-    .DiscardKeys = host::DiscardKeys,
-    .Beep = Beep,
-    .SwapHandlers = host::SwapHandlers,
-    .EndProgram = host::EndProgram,
-    .DacWritten = nullptr,
-};
+constexpr platform::Backend Backend = host::BackendOf(Start, Beep);
 
 }  // namespace web

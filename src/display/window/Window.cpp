@@ -52,11 +52,7 @@ WindowState Win;
 // Read by the break watcher's thread.
 std::atomic<bool> HandedOver{false};
 
-Nanoseconds Now() {
-  timespec Time{};
-  clock_gettime(CLOCK_MONOTONIC, &Time);
-  return Time.tv_sec * 1'000'000'000LL + Time.tv_nsec;
-}
+Nanoseconds Now() { return display::MonotonicNow(); }
 
 [[noreturn]] void Fail(const char* What) {
   std::fprintf(stderr, "lantern: cannot open a window: %s: %s\n", What, SDL_GetError());
@@ -373,17 +369,9 @@ void Ended(int) {}
 
 void Closed() { CloseWindow(); }
 
+// Now, Sleep, Poll, Present, HandOver, Ended, Closed, WaitTraced, BytesRgba.
 constexpr host::Platform SdlHost = {
-    .Now = Now,
-    .Sleep = Sleep,
-    .Poll = Poll,
-    .Present = Present,
-    .HandOver = HandOver,
-    .Ended = Ended,
-    .Closed = Closed,
-    .WaitTraced = nullptr,
-    .BytesRgba = false,
-};
+    display::MonotonicNow, Sleep, Poll, Present, HandOver, Ended, Closed, nullptr, false};
 
 void Start() {
   if (Win.Started) return;
@@ -418,27 +406,12 @@ void Start() {
   Win.Started = true;
 }
 
-// The screen already holds every character written; the window shows it.
-void TextOutput(std::uint8_t) {}
-void ScreenCleared() {}
-
 // A window has no speaker of its own.
 void Beep() {}
 
 }  // namespace
 
-constexpr platform::Backend Backend = {
-    .Start = Start,
-    .TextOutput = TextOutput,
-    .ScreenCleared = ScreenCleared,
-    .WaitForKey = host::WaitForKey,
-    .Wait = host::Wait,
-    .DiscardKeys = host::DiscardKeys,
-    .Beep = Beep,
-    .SwapHandlers = host::SwapHandlers,
-    .EndProgram = host::EndProgram,
-    .DacWritten = nullptr,
-};
+constexpr platform::Backend Backend = host::BackendOf(Start, Beep);
 
 void Choose(const Settings& Chosen) { Win.Chosen = Chosen; }
 
