@@ -28,7 +28,7 @@
 #include "issue/Content.h"
 #include "resources/ResourceStore.h"
 #include "system/ProgramPath.h"
-#include "tests/reader/Scratch.h"
+#include "tests/articles/Scratch.h"
 #include "tests/resources/ProgramFixture.h"
 #include "tests/support/AllocationCounter.h"
 

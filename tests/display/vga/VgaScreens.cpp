@@ -1,4 +1,4 @@
-#include "tests/vga/VgaScreens.h"
+#include "tests/display/vga/VgaScreens.h"
 
 #include <cstdio>
 #include <fstream>

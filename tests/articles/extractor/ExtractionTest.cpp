@@ -18,7 +18,7 @@
 #include "articles/Articles.h"
 #include "display/Display.h"
 #include "display/headless/Headless.h"
-#include "tests/archive/ArchiveSupport.h"
+#include "tests/articles/extractor/ArchiveSupport.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {

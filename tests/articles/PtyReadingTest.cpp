@@ -9,7 +9,7 @@
 #include <string>
 
 #include "issue/Content.h"
-#include "tests/reader/Scratch.h"
+#include "tests/articles/Scratch.h"
 #include "tests/support/PtyTerminal.h"
 
 using namespace std::chrono_literals;

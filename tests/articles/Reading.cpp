@@ -1,4 +1,4 @@
-#include "tests/reader/Reading.h"
+#include "tests/articles/Reading.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "tests/archive/ArchiveSupport.h"
+#include "tests/articles/extractor/ArchiveSupport.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -12,7 +12,7 @@
 #include "display/KeyCodes.h"
 #include "display/Platform.h"
 #include "issue/Content.h"
-#include "tests/reader/Scratch.h"
+#include "tests/articles/Scratch.h"
 
 namespace reading {
 

@@ -11,7 +11,7 @@
 #include "flow/Flow.h"
 #include "issue/Content.h"
 #include "system/DataFiles.h"
-#include "tests/reader/Reading.h"
+#include "tests/articles/Reading.h"
 #include "tests/support/AllocationCounter.h"
 
 using namespace reading;

@@ -14,7 +14,7 @@
 #include "display/headless/Headless.h"
 #include "display/vga/Vga.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/vga/VgaScreens.h"
+#include "tests/display/vga/VgaScreens.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "articles/TextFile.h"
 #include "display/Display.h"
 #include "display/headless/Headless.h"
-#include "tests/reader/Scratch.h"
+#include "tests/articles/Scratch.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "display/vga/Vga.h"
 #include "tests/support/Ansilove.h"
 #include "tests/support/TempDirectory.h"
-#include "tests/vga/VgaScreens.h"
+#include "tests/display/vga/VgaScreens.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/ScreenImage.h"
 #include "display/Dac.h"
 #include "display/terminal/Renderer.h"
-#include "tests/terminal/ProbeRun.h"
+#include "tests/display/terminal/ProbeRun.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/archive/ArchiveSupport.h"
+#include "tests/articles/extractor/ArchiveSupport.h"
 
 namespace {
 

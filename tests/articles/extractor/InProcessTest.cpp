@@ -14,7 +14,7 @@
 #include "display/Display.h"
 #include "display/headless/Headless.h"
 #include "system/RuntimeError.h"
-#include "tests/archive/ArchiveSupport.h"
+#include "tests/articles/extractor/ArchiveSupport.h"
 #include "articles/extractor/Extract.h"
 
 namespace {

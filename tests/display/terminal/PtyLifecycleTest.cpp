@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/terminal/ProbeRun.h"
+#include "tests/display/terminal/ProbeRun.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "flow/Flow.h"
 #include "issue/Content.h"
 #include "system/DataFiles.h"
-#include "tests/reader/Reading.h"
+#include "tests/articles/Reading.h"
 
 using namespace reading;
 
