@@ -13,6 +13,7 @@
 #include <string>
 
 #include "issue/Content.h"
+#include "tests/support/TempDirectory.h"
 #include "tests/window/WindowSupport.h"
 
 namespace {
@@ -25,9 +26,7 @@ constexpr std::size_t FramePixels = vga::FrameWidth * vga::FrameHeight;
 class WindowVisit : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string Missing;
-    if (!windowtest::CopyIssue(WindowDir.Path(), Missing) || !windowtest::CopyIssue(HeadlessDir.Path(), Missing))
-      GTEST_SKIP() << "the issue is not built: " << Missing;
+    if (!WindowDir.Missing().empty()) GTEST_SKIP() << "the issue is not built: " << WindowDir.Missing();
     fs::create_directory(Out);
   }
 
@@ -83,20 +82,20 @@ class WindowVisit : public ::testing::Test {
     return std::string(visits::KeyFramePrefix) + std::to_string(Read) + ".frame";
   }
 
-  support::TempDirectory WindowDir, HeadlessDir, OutDir;
+  windowtest::IssueCopy WindowDir, HeadlessDir;
+  support::TempDirectory OutDir;
   std::string Out = OutDir / "frames";
 };
 
 TEST_F(WindowVisit, ATourOfTheIssueShowsEveryScreenAndEveryFadeStep) {
-  int Status = RunInWindow("tour", WindowDir / "lantern");
-  const windowtest::Course Expected =
-      windowtest::RunHeadless(visits::Tour, HeadlessDir.Path().string(), HeadlessDir / "lantern");
+  int Status = RunInWindow("tour", WindowDir.Program());
+  const windowtest::Course Expected = windowtest::RunHeadless(tours::WindowTour, HeadlessDir, HeadlessDir.Program());
   ASSERT_TRUE(WIFEXITED(Status)) << Status;
   EXPECT_EQ(WEXITSTATUS(Status), 0);
   EXPECT_EQ(Expected.ExitCode, 0);
 
   // The visit went where it should: title, menu, help, list, reader, end.
-  ASSERT_EQ(Expected.KeyReads.size(), std::size(visits::Tour) - 1);
+  ASSERT_EQ(Expected.KeyReads.size(), std::size(tours::WindowTour) - 1);
   ExpectKeyReadsShown(Expected);
   EXPECT_EQ(windowtest::PictureDifferences(Expected.End, Frame(std::string(visits::EndFrame)).get()), "");
 
@@ -119,9 +118,8 @@ TEST_F(WindowVisit, ATourOfTheIssueShowsEveryScreenAndEveryFadeStep) {
 }
 
 TEST_F(WindowVisit, CtrlCInTheMenuEndsWithTheBreakLineLeftInTheWindow) {
-  int Status = RunInWindow("break", WindowDir / "lantern");
-  const windowtest::Course Expected =
-      windowtest::RunHeadless(visits::Break, HeadlessDir.Path().string(), HeadlessDir / "lantern");
+  int Status = RunInWindow("break", WindowDir.Program());
+  const windowtest::Course Expected = windowtest::RunHeadless(tours::WindowBreak, HeadlessDir, HeadlessDir.Program());
   ASSERT_TRUE(WIFEXITED(Status)) << Status;
   EXPECT_EQ(WEXITSTATUS(Status), 255);
   EXPECT_EQ(Expected.ExitCode, 255);
@@ -130,7 +128,7 @@ TEST_F(WindowVisit, CtrlCInTheMenuEndsWithTheBreakLineLeftInTheWindow) {
 }
 
 TEST_F(WindowVisit, ClosingTheWindowDuringAReadingEndsTheRunAsAHangUp) {
-  int Status = RunInWindow("hangup", WindowDir / "lantern");
+  int Status = RunInWindow("hangup", WindowDir.Program());
   ASSERT_TRUE(WIFSIGNALED(Status)) << Status;
   EXPECT_EQ(WTERMSIG(Status), SIGHUP);
   // None of the program's closing steps ran: the extracted files stay.
@@ -142,8 +140,7 @@ TEST_F(WindowVisit, ClosingTheWindowDuringAReadingEndsTheRunAsAHangUp) {
 TEST_F(WindowVisit, AStartUpFailureShowsItsMessageOnTheFirstScreen) {
   // The visit program's own file has no screens behind it.
   int Status = RunInWindow("corrupted", WINDOW_VISIT);
-  const windowtest::Course Expected =
-      windowtest::RunHeadless(visits::Corrupted, HeadlessDir.Path().string(), WINDOW_VISIT);
+  const windowtest::Course Expected = windowtest::RunHeadless(tours::WindowCorrupted, HeadlessDir, WINDOW_VISIT);
   ASSERT_TRUE(WIFEXITED(Status)) << Status;
   EXPECT_EQ(WEXITSTATUS(Status), 0);
   EXPECT_EQ(Expected.ExitCode, 0);
