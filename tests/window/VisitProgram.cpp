@@ -23,6 +23,7 @@
 #include "display/window/Window.h"
 #include "flow/Flow.h"
 #include "system/ProgramPath.h"
+#include "tests/window/SdlEvents.h"
 #include "tests/window/Visits.h"
 
 namespace {
@@ -68,20 +69,6 @@ void Push(SDL_Event Event) {
   if (SDL_PushEvent(&Event) != 1) Fail(std::string("cannot push an event: ") + SDL_GetError());
 }
 
-void PushKey(SDL_Keycode Symbol, SDL_Scancode Code, Uint16 Modifiers = KMOD_NONE, const char* Text = nullptr) {
-  SDL_Event Event{};
-  Event.type = SDL_KEYDOWN;
-  Event.key.state = SDL_PRESSED;
-  Event.key.keysym = {Code, Symbol, Modifiers, 0};
-  Push(Event);
-  if (Text != nullptr) {
-    SDL_Event Typed{};
-    Typed.type = SDL_TEXTINPUT;
-    std::snprintf(Typed.text.text, sizeof Typed.text.text, "%s", Text);
-    Push(Typed);
-  }
-}
-
 // Each key as the window system reports it, in the order of visit::Press:
 // its symbol and scan code, and the text it types.
 struct SdlKey {
@@ -109,17 +96,14 @@ static_assert(std::size(SdlKeys) == static_cast<std::size_t>(Press::Close));
 // What the user does, as the window system reports it.
 void Perform(Press What) {
   if (What == Press::Close) {
-    SDL_Event Event{};
-    Event.type = SDL_WINDOWEVENT;
-    Event.window.event = SDL_WINDOWEVENT_CLOSE;
-    Event.window.windowID = 1;
-    Push(Event);
+    Push(windowtest::CloseRequest());
     return;
   }
   const bool Ctrl = visit::FactsOf(What).Ctrl;
-  if (Ctrl) PushKey(SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
+  if (Ctrl) Push(windowtest::KeyDown(SDLK_LCTRL, KMOD_LCTRL, SDL_SCANCODE_LCTRL));
   const SdlKey& Key = SdlKeys[static_cast<std::size_t>(What)];
-  PushKey(Key.Symbol, Key.Code, Ctrl ? KMOD_LCTRL : KMOD_NONE, Key.Text);
+  Push(windowtest::KeyDown(Key.Symbol, Ctrl ? KMOD_LCTRL : KMOD_NONE, Key.Code));
+  if (Key.Text != nullptr) Push(windowtest::Text(Key.Text));
 }
 
 // The step a key read or the end takes; a visit that runs out has gone astray.

@@ -38,6 +38,23 @@ class WindowVisit : public ::testing::Test {
     return Status.value_or(-1);
   }
 
+  // Plays the visit named Name in the window and on the headless platform,
+  // with Program (or each issue copy's own) as the program's file, and checks
+  // that both end with ExitCode; what the headless run passed through.
+  windowtest::Course PlayBoth(const std::string& Name, int ExitCode, const char* Program = nullptr) {
+    const int Status = RunInWindow(Name, Program != nullptr ? Program : WindowDir.Program());
+    const windowtest::Course Expected = windowtest::RunHeadless(visit::Find(visits::All, Name), HeadlessDir,
+                                                                Program != nullptr ? Program : HeadlessDir.Program());
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == ExitCode) << "the window's wait status " << Status;
+    EXPECT_EQ(Expected.ExitCode, ExitCode);
+    return Expected;
+  }
+
+  // What differs between the window's last picture and the headless run's end.
+  std::string EndDifferences(const windowtest::Course& Expected) {
+    return windowtest::PictureDifferences(Expected.End, Frame(std::string(visits::EndFrame)).get());
+  }
+
   std::unique_ptr<std::uint32_t[]> Frame(const std::string& Name) {
     std::vector<std::uint8_t> Bytes = windowtest::ReadBytes(Out + "/" + Name);
     EXPECT_EQ(Bytes.size(), FramePixels * 4) << Name;
@@ -88,16 +105,12 @@ class WindowVisit : public ::testing::Test {
 };
 
 TEST_F(WindowVisit, ATourOfTheIssueShowsEveryScreenAndEveryFadeStep) {
-  int Status = RunInWindow("tour", WindowDir.Program());
-  const windowtest::Course Expected = windowtest::RunHeadless(tours::WindowTour, HeadlessDir, HeadlessDir.Program());
-  ASSERT_TRUE(WIFEXITED(Status)) << Status;
-  EXPECT_EQ(WEXITSTATUS(Status), 0);
-  EXPECT_EQ(Expected.ExitCode, 0);
+  const windowtest::Course Expected = PlayBoth("tour", 0);
 
   // The visit went where it should: title, menu, help, list, reader, end.
   ASSERT_EQ(Expected.KeyReads.size(), std::size(tours::WindowTour) - 1);
   ExpectKeyReadsShown(Expected);
-  EXPECT_EQ(windowtest::PictureDifferences(Expected.End, Frame(std::string(visits::EndFrame)).get()), "");
+  EXPECT_EQ(EndDifferences(Expected), "");
 
   const std::vector<visits::WaitRecord> Records = WaitRecords();
   ExpectWaitsShown(Expected, Records);
@@ -118,13 +131,9 @@ TEST_F(WindowVisit, ATourOfTheIssueShowsEveryScreenAndEveryFadeStep) {
 }
 
 TEST_F(WindowVisit, CtrlCInTheMenuEndsWithTheBreakLineLeftInTheWindow) {
-  int Status = RunInWindow("break", WindowDir.Program());
-  const windowtest::Course Expected = windowtest::RunHeadless(tours::WindowBreak, HeadlessDir, HeadlessDir.Program());
-  ASSERT_TRUE(WIFEXITED(Status)) << Status;
-  EXPECT_EQ(WEXITSTATUS(Status), 255);
-  EXPECT_EQ(Expected.ExitCode, 255);
+  const windowtest::Course Expected = PlayBoth("break", 255);
   ExpectKeyReadsShown(Expected);
-  EXPECT_EQ(windowtest::PictureDifferences(Expected.End, Frame(std::string(visits::EndFrame)).get()), "");
+  EXPECT_EQ(EndDifferences(Expected), "");
 }
 
 TEST_F(WindowVisit, ClosingTheWindowDuringAReadingEndsTheRunAsAHangUp) {
@@ -139,13 +148,9 @@ TEST_F(WindowVisit, ClosingTheWindowDuringAReadingEndsTheRunAsAHangUp) {
 
 TEST_F(WindowVisit, AStartUpFailureShowsItsMessageOnTheFirstScreen) {
   // The visit program's own file has no screens behind it.
-  int Status = RunInWindow("corrupted", WINDOW_VISIT);
-  const windowtest::Course Expected = windowtest::RunHeadless(tours::WindowCorrupted, HeadlessDir, WINDOW_VISIT);
-  ASSERT_TRUE(WIFEXITED(Status)) << Status;
-  EXPECT_EQ(WEXITSTATUS(Status), 0);
-  EXPECT_EQ(Expected.ExitCode, 0);
+  const windowtest::Course Expected = PlayBoth("corrupted", 0, WINDOW_VISIT);
   ASSERT_NE(Expected.End.Screen[0], 0) << "the failure wrote nothing";
-  EXPECT_EQ(windowtest::PictureDifferences(Expected.End, Frame(std::string(visits::EndFrame)).get()), "");
+  EXPECT_EQ(EndDifferences(Expected), "");
 }
 
 }  // namespace
