@@ -28,15 +28,15 @@
 #include "issue/Content.h"
 #include "resources/ResourceStore.h"
 #include "system/ProgramPath.h"
-#include "tests/articles/Scratch.h"
 #include "tests/resources/ProgramFixture.h"
 #include "tests/support/AllocationCounter.h"
+#include "tools/visit/Visit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* IssueFiles[] = {"lantern", "LANTERN3.DAT", "ZEPHYRUS.006", "ZEPHYRUS.007"};
+using visit::IssueFiles;
 constexpr int DefaultKeys = 10000;
 
 // Where a key read happens, told from the screen.
@@ -163,7 +163,7 @@ class KeyRun {
     if (resources::ReadTrailer() != 0) throw SoakFailure{"the program file has no trailer"};
     for (std::uint8_t Number = resources::TitleScreen; Number <= resources::MemberList; ++Number)
       resources::ReadResource(Number, Art[Number], 0, static_cast<std::uint16_t>(display::ScreenBytes));
-    for (const char* Name : IssueFiles) IssueNames.insert(Lower(Name));
+    for (const std::string_view Name : IssueFiles) IssueNames.insert(Lower(std::string(Name)));
   }
 
   // Checks the program as one key read finds it, then gives it the next key.
@@ -376,40 +376,35 @@ int KeysOfRun() {
 }
 
 TEST(Soak, RandomKeysThroughAWholeRun) {
-  const fs::path Issue(LANTERN_ISSUE_DIR);
-  for (const char* Name : IssueFiles) {
-    if (!fs::exists(Issue / Name)) GTEST_SKIP() << "the issue is not built: " << Name;
-  }
-  scratch::Directory Directory;
-  for (const char* Name : IssueFiles) fs::copy_file(Issue / Name, fs::path(Directory.Path()) / Name);
+  const visit::Scratch Issue(LANTERN_ISSUE_DIR);
+  if (!Issue.Missing().empty()) GTEST_SKIP() << "the issue is not built: " << Issue.Missing();
 
   const std::uint64_t Seed = SeedOfRun();
   const int Keys = KeysOfRun();
   std::printf("soak: %d keys, LANTERN_SOAK_SEED=%llu\n", Keys, static_cast<unsigned long long>(Seed));
   SCOPED_TRACE("LANTERN_SOAK_SEED=" + std::to_string(Seed));
 
-  headless::Reset();
-  sys::SetProgramPath(Directory / "lantern");
+  // The checks read the screens' art from the program file before the run.
+  sys::SetProgramPath(Issue.Program());
   display::ScreenMemory().fill(' ');
-  KeyRun Soak(Seed, Keys, Directory.Path());
-  headless::OnKeyRead([&Soak] { Soak.KeyRead(); });
+  KeyRun Soak(Seed, Keys, Issue.Path());
 
   const auto Started = std::chrono::steady_clock::now();
   int ExitCode = -1;
   try {
-    ExitCode = headless::RunProgram(flow::RunProgram);
+    ExitCode = visit::Run({}, Issue.Path(), Issue.Program(),
+                          {.KeyRead = [&Soak](std::size_t, const visit::Step*) { Soak.KeyRead(); }})
+                   .ExitCode;
   } catch (const SoakFailure& Failure) {
-    headless::Reset();
     FAIL() << Failure.What;
   }
   const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
-  headless::Reset();
 
   EXPECT_EQ(ExitCode, 0);
   EXPECT_GT(Soak.KeysSent, Keys);
   EXPECT_EQ(display::ScreenMemory(), Soak.ArtOf(resources::EndScreen));
   std::set<std::string> Left;
-  for (const fs::directory_entry& Entry : fs::directory_iterator(Directory.Path()))
+  for (const fs::directory_entry& Entry : fs::directory_iterator(Issue.Path()))
     Left.insert(Entry.path().filename().string());
   EXPECT_EQ(Left, std::set<std::string>(std::begin(IssueFiles), std::end(IssueFiles)));
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,70 +19,31 @@
 #include "display/Display.h"
 #include "display/headless/Headless.h"
 #include "display/vga/Vga.h"
-#include "flow/Flow.h"
-#include "system/ProgramPath.h"
+#include "tools/visit/Tours.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// One key of a visit: the name the browser test presses (a KeyboardEvent key),
-// with Ctrl held or not, and what the BIOS gives for it.
-struct VisitKey {
-  const char* Press;
-  bool Ctrl;
-  platform::Key Bios;
-};
-
-constexpr platform::Key Break = {0, 0};
-
-// The whole road: the title's line input with Backspace, the menu keys, its
-// help, the articles list, one reading with PgDn, back out with Escape, and q.
-constexpr VisitKey Reading[] = {
-    {"a", false, {'a', 0}},       {"b", false, {'b', 0}},        {"Backspace", false, {8, 14}},
-    {"Enter", false, {13, 28}},   {"ArrowDown", false, {0, 80}}, {"ArrowDown", false, {0, 80}},
-    {"ArrowUp", false, {0, 72}},  {"F1", false, {0, 59}},        {"Enter", false, {13, 28}},
-    {"a", false, {'a', 0}},       {"ArrowDown", false, {0, 80}}, {"Enter", false, {13, 28}},
-    {"PageDown", false, {0, 81}}, {"PageDown", false, {0, 81}},  {"Escape", false, {27, 1}},
-    {"Escape", false, {27, 1}},   {"q", false, {'q', 0}},
-};
-// The key whose screen change holds the fade caught halfway: 'a' on the menu.
-constexpr std::size_t HalfFadeStep = 9;
+// The wait, in the fade that the reading keeps, whose DAC the half-fade frame shows.
 constexpr int HalfFadeWait = 32;
 // The intro's wait with the teaser on the screen.
 constexpr std::uint16_t TeaserHold = 2000;
 
-// Started again: Enter on the title, then Ctrl-Break on the menu.
-constexpr VisitKey Stopping[] = {
-    {"Enter", false, {13, 28}},
-    {"c", true, Break},
-};
-
-struct Visit {
-  const char* Name;
-  const VisitKey* Keys;
-  std::size_t Count;
-};
-constexpr Visit Visits[] = {{"reading", Reading, std::size(Reading)}, {"stopping", Stopping, std::size(Stopping)}};
+// The visits the browser test makes, by their names in the manifest.
+constexpr visit::Named Visits[] = {{"reading", tours::PageReading}, {"stopping", tours::PageStopping}};
 
 struct Recorder {
   fs::path OutDir;
-  const Visit* Current = nullptr;
-  std::size_t NextKey = 0;
-  std::string Json;  // the current visit's steps
-  bool CountingWaits = false;
-  int WaitsSeen = 0;
-  std::string Teaser;  // the manifest's entries for the frames caught on the way
+  const visit::Named* Current = nullptr;
+  std::string Json;       // the current visit's steps
+  int HalfFadeStep = -1;  // the key read that set off the half-fade
+  std::string Teaser;     // the manifest's entries for the frames caught on the way
   std::string HalfFade;
-  bool Failed = false;
 };
 
 Recorder Record;
-
-void Fail(const std::string& Message) {
-  std::fprintf(stderr, "lantern-web-frames: %s\n", Message.c_str());
-  Record.Failed = true;
-}
+visit::Messages Say("lantern-web-frames");
 
 std::string Quoted(std::string_view Text) {
   std::string Out = "\"";
@@ -106,7 +68,7 @@ bool WriteFrame(const std::string& Name, const vga::Frame& Frame) {
   bool Ok = File != nullptr &&
             gzwrite(File, Bytes.data(), static_cast<unsigned>(Bytes.size())) == static_cast<int>(Bytes.size());
   if (File != nullptr && gzclose(File) != Z_OK) Ok = false;
-  if (!Ok) Fail("cannot write " + Path);
+  if (!Ok) Say.Fail("cannot write " + Path);
   return Ok;
 }
 
@@ -153,20 +115,15 @@ std::string Screen(const std::string& Stem) {
   return "\"frames\": " + WriteFrames(Stem) + ", \"text\": " + ScreenText();
 }
 
-void BeforeKeyRead() {
-  Record.CountingWaits = false;
-  const Visit& Current = *Record.Current;
-  if (Record.NextKey >= Current.Count) return;
-  const std::size_t Step = Record.NextKey++;
-  const VisitKey& Key = Current.Keys[Step];
-  char Stem[64];
-  std::snprintf(Stem, sizeof Stem, "%s-%02zu", Current.Name, Step);
-  Record.Json += std::string(Step == 0 ? "" : ",\n") + "    {\"press\": " + Quoted(Key.Press) +
+void BeforeKeyRead(std::size_t Step, const visit::Step* Next) {
+  if (Next == nullptr) return;
+  const visit::KeyFacts Key = visit::FactsOf(Next->Key);
+  char Number[24];
+  std::snprintf(Number, sizeof Number, "-%02zu", Step);
+  const std::string Stem = std::string(Record.Current->Name) + Number;
+  Record.Json += std::string(Step == 0 ? "" : ",\n") + "    {\"press\": " + Quoted(Key.Name) +
                  ", \"ctrl\": " + (Key.Ctrl ? "true" : "false") + ", " + Screen(Stem) + "}";
-  if (&Current == &Visits[0] && Step == HalfFadeStep) {
-    Record.CountingWaits = true;
-    Record.WaitsSeen = 0;
-  }
+  if (Next->Fades) Record.HalfFadeStep = static_cast<int>(Step);
 }
 
 // A frame the browser test catches on its way: the console as it stands with
@@ -182,74 +139,42 @@ std::string Caught(const char* Name, int ArmedAtStep) {
 }
 
 // The teaser fully up, at the wait that holds it; and halfway through the
-// fade that the half-fade step starts, as step HalfFadeWait left the DAC.
-void BeforeWait(std::uint16_t Milliseconds) {
-  if (Record.Current == &Visits[0] && Record.NextKey == 0 && Milliseconds == TeaserHold && Record.Teaser.empty())
+// fade of the step that keeps its fades, as wait HalfFadeWait left the DAC.
+void BeforeWait(const visit::Step* After, int Number, std::uint16_t Milliseconds) {
+  if (Record.Current == &Visits[0] && After == nullptr && Milliseconds == TeaserHold && Record.Teaser.empty())
     Record.Teaser = Caught("teaser", -1);
-  if (Record.CountingWaits && ++Record.WaitsSeen == HalfFadeWait)
-    Record.HalfFade = Caught("half-fade", static_cast<int>(HalfFadeStep));
+  if (After != nullptr && After->Fades && Number == HalfFadeWait)
+    Record.HalfFade = Caught("half-fade", Record.HalfFadeStep);
 }
 
-// Runs one visit in a fresh copy of the data files; its manifest entry.
-std::string RunVisit(const Visit& Each, const fs::path& IssueDir) {
-  std::string Template = (fs::temp_directory_path() / "lantern-web-frames-XXXXXX").string();
-  if (!mkdtemp(Template.data())) {
-    Fail("cannot make a scratch directory");
-    return "";
-  }
-  const fs::path Scratch = Template;
-  std::error_code Error;
-  for (const char* Name : {"LANTERN3.DAT", "ZEPHYRUS.006", "ZEPHYRUS.007"}) {
-    fs::copy_file(IssueDir / Name, Scratch / Name, Error);
-    if (Error) Fail("cannot copy " + (IssueDir / Name).string());
-  }
-  const fs::path Before = fs::current_path();
-  fs::current_path(Scratch);
-
+// Runs one visit in a fresh copy of the issue; its manifest entry.
+std::string RunVisit(const visit::Named& Each, const fs::path& IssueDir) {
   Record.Current = &Each;
-  Record.NextKey = 0;
   Record.Json.clear();
-  headless::Reset();
-  sys::SetProgramPath((IssueDir / "lantern").string());
-  for (std::size_t Key = 0; Key < Each.Count; ++Key)
-    headless::PushKey(Each.Keys[Key].Bios.Char, Each.Keys[Key].Bios.Scan);
-  headless::OnKeyRead(BeforeKeyRead);
-  headless::OnWait(BeforeWait);
   int ExitCode = -1;
-  try {
-    ExitCode = headless::RunProgram([] { flow::RunProgram(); });
-  } catch (const std::exception& Problem) {
-    Fail(std::string(Each.Name) + " went astray: " + Problem.what());
-  }
-  if (Record.NextKey != Each.Count || headless::KeysLeft() != 0)
-    Fail(std::string(Each.Name) + " did not end on its last key");
-  const std::string Entry = "  {\"name\": " + Quoted(Each.Name) + ", \"exitCode\": " + std::to_string(ExitCode) +
-                            ",\n   \"steps\": [\n" + Record.Json + "],\n   \"last\": {" +
-                            Screen(std::string(Each.Name) + "-last") + "}}";
-  fs::current_path(Before);
-  fs::remove_all(Scratch);
-  return Entry;
+  if (const std::string Problem = visit::Play(Each.Steps, IssueDir, {BeforeKeyRead, BeforeWait}, ExitCode);
+      !Problem.empty())
+    Say.Fail(std::string(Each.Name) + ": " + Problem);
+  return "  {\"name\": " + Quoted(Each.Name) + ", \"exitCode\": " + std::to_string(ExitCode) + ",\n   \"steps\": [\n" +
+         Record.Json + "],\n   \"last\": {" + Screen(std::string(Each.Name) + "-last") + "}}";
 }
 
 }  // namespace
-
 int main(int Count, char** Arguments) {
-  if (Count != 3) {
-    std::fprintf(stderr, "usage: lantern-web-frames ISSUE_DIR OUT_DIR\n");
-    return 2;
-  }
+  if (!Say.Called(Count, 2, "ISSUE_DIR OUT_DIR")) return 2;
   const fs::path IssueDir = fs::absolute(Arguments[1]);
   Record.OutDir = fs::absolute(Arguments[2]);
   fs::create_directories(Record.OutDir);
   std::string Manifest = "{\"width\": " + std::to_string(vga::FrameWidth) +
                          ", \"height\": " + std::to_string(vga::FrameHeight) + ",\n\"visits\": [\n";
-  for (const Visit& Each : Visits) Manifest += (&Each == Visits ? "" : ",\n") + RunVisit(Each, IssueDir);
+  for (const visit::Named& Each : Visits) Manifest += (&Each == Visits ? "" : ",\n") + RunVisit(Each, IssueDir);
   Manifest += "],\n\"caught\": [" + Record.Teaser + ",\n  " + Record.HalfFade + "]}\n";
-  if (Record.Teaser.empty()) Fail("the teaser was not caught");
-  if (Record.HalfFade.empty()) Fail("no fade was caught halfway");
+  if (Record.Teaser.empty()) Say.Fail("the teaser was not caught");
+  if (Record.HalfFade.empty()) Say.Fail("no fade was caught halfway");
 
   const fs::path Path = Record.OutDir / "manifest.json";
   std::FILE* File = std::fopen(Path.c_str(), "w");
-  if (!File || std::fputs(Manifest.c_str(), File) < 0 || std::fclose(File) != 0) Fail("cannot write " + Path.string());
-  return Record.Failed ? 1 : 0;
+  if (!File || std::fputs(Manifest.c_str(), File) < 0 || std::fclose(File) != 0)
+    Say.Fail("cannot write " + Path.string());
+  return Say.ExitCode();
 }

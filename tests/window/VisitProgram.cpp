@@ -23,16 +23,15 @@
 #include "display/window/Window.h"
 #include "flow/Flow.h"
 #include "system/ProgramPath.h"
+#include "tests/window/SdlEvents.h"
 #include "tests/window/Visits.h"
 
 namespace {
 
-using visits::Press;
+using visit::Press;
 
 struct Run {
-  std::span<const visits::Step> Steps;
-  std::size_t Next = 0;      // the step the next key read takes
-  bool AheadPushed = false;  // the next step was typed during the waits
+  visit::Walk Way;
   std::string Program;
   std::string OutDir;
   int KeyReads = 0;
@@ -70,69 +69,48 @@ void Push(SDL_Event Event) {
   if (SDL_PushEvent(&Event) != 1) Fail(std::string("cannot push an event: ") + SDL_GetError());
 }
 
-void PushKey(SDL_Keycode Symbol, SDL_Scancode Code, Uint16 Modifiers = KMOD_NONE, const char* Text = nullptr) {
-  SDL_Event Event{};
-  Event.type = SDL_KEYDOWN;
-  Event.key.state = SDL_PRESSED;
-  Event.key.keysym = {Code, Symbol, Modifiers, 0};
-  Push(Event);
-  if (Text != nullptr) {
-    SDL_Event Typed{};
-    Typed.type = SDL_TEXTINPUT;
-    std::snprintf(Typed.text.text, sizeof Typed.text.text, "%s", Text);
-    Push(Typed);
-  }
-}
+// Each key as the window system reports it, in the order of visit::Press:
+// its symbol and scan code, and the text it types.
+struct SdlKey {
+  SDL_Keycode Symbol;
+  SDL_Scancode Code;
+  const char* Text;
+};
+constexpr SdlKey SdlKeys[] = {
+    {SDLK_RETURN, SDL_SCANCODE_RETURN, nullptr},
+    {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, nullptr},
+    {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, nullptr},
+    {SDLK_SPACE, SDL_SCANCODE_SPACE, " "},
+    {SDLK_F1, SDL_SCANCODE_F1, nullptr},
+    {SDLK_UP, SDL_SCANCODE_UP, nullptr},
+    {SDLK_DOWN, SDL_SCANCODE_DOWN, nullptr},
+    {SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, nullptr},
+    {SDLK_a, SDL_SCANCODE_A, "a"},
+    {SDLK_b, SDL_SCANCODE_B, "b"},
+    {SDLK_m, SDL_SCANCODE_M, "m"},
+    {SDLK_q, SDL_SCANCODE_Q, "q"},
+    {SDLK_c, SDL_SCANCODE_C, nullptr},  // with Ctrl held
+};
+static_assert(std::size(SdlKeys) == static_cast<std::size_t>(Press::Close));
 
 // What the user does, as the window system reports it.
 void Perform(Press What) {
-  switch (What) {
-    case Press::Enter:
-      PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
-      break;
-    case Press::F1:
-      PushKey(SDLK_F1, SDL_SCANCODE_F1);
-      break;
-    case Press::LetterA:
-      PushKey(SDLK_a, SDL_SCANCODE_A, KMOD_NONE, "a");
-      break;
-    case Press::PageDown:
-      PushKey(SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN);
-      break;
-    case Press::Escape:
-      PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-      break;
-    case Press::LetterQ:
-      PushKey(SDLK_q, SDL_SCANCODE_Q, KMOD_NONE, "q");
-      break;
-    case Press::Space:
-      PushKey(SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, " ");
-      break;
-    case Press::CtrlC:
-      PushKey(SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
-      PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
-      break;
-    case Press::Close: {
-      SDL_Event Event{};
-      Event.type = SDL_WINDOWEVENT;
-      Event.window.event = SDL_WINDOWEVENT_CLOSE;
-      Event.window.windowID = 1;
-      Push(Event);
-      break;
-    }
+  if (What == Press::Close) {
+    Push(windowtest::CloseRequest());
+    return;
   }
+  const bool Ctrl = visit::FactsOf(What).Ctrl;
+  if (Ctrl) Push(windowtest::KeyDown(SDLK_LCTRL, KMOD_LCTRL, SDL_SCANCODE_LCTRL));
+  const SdlKey& Key = SdlKeys[static_cast<std::size_t>(What)];
+  Push(windowtest::KeyDown(Key.Symbol, Ctrl ? KMOD_LCTRL : KMOD_NONE, Key.Code));
+  if (Key.Text != nullptr) Push(windowtest::Text(Key.Text));
 }
 
-const visits::Step& NextStep() {
-  if (Visit.Next >= Visit.Steps.size()) Fail("the program reads more keys than the visit has");
-  return Visit.Steps[Visit.Next++];
-}
-
-// The next step, at the key read it belongs to.
-void TakeStep() {
-  const visits::Step& Step = NextStep();
-  if (!(Step.Ahead && Visit.AheadPushed)) Perform(Step.What);
-  Visit.AheadPushed = false;
+// The step a key read or the end takes; a visit that runs out has gone astray.
+const visit::Step& TakeStep(bool& Give) {
+  const visit::Step* Step = Visit.Way.KeyRead(Give);
+  if (Step == nullptr) Fail("the program reads more keys than the visit has");
+  return *Step;
 }
 
 }  // namespace
@@ -145,7 +123,9 @@ using platform::Key;
 
 Key WaitForKey() {
   WriteFrame(std::string(visits::KeyFramePrefix) + std::to_string(Visit.KeyReads++) + ".frame");
-  TakeStep();
+  bool Give = false;
+  const visit::Step& Step = TakeStep(Give);
+  if (Give) Perform(Step.Key);
   return window::Backend.WaitForKey();
 }
 
@@ -159,10 +139,7 @@ void Wait(std::uint16_t Milliseconds) {
     Record.Dac[Index][2] = Entry.Blue;
   }
   if (std::fwrite(&Record, sizeof Record, 1, Visit.Waits) != 1) Fail("cannot write the wait log");
-  if (!Visit.AheadPushed && Visit.Next < Visit.Steps.size() && Visit.Steps[Visit.Next].Ahead) {
-    Perform(Visit.Steps[Visit.Next].What);
-    Visit.AheadPushed = true;
-  }
+  if (const visit::Step* Ahead = Visit.Way.TypeAhead()) Perform(Ahead->Key);
   window::Backend.Wait(Milliseconds);
 }
 
@@ -170,7 +147,8 @@ void EndProgram(int ExitCode) {
   WriteFrame(std::string(visits::EndFrame));
   // Keys typed before the end screen do not close it: the last step comes
   // once it stands.
-  const Press Last = NextStep().What;
+  bool Give = false;
+  const Press Last = TakeStep(Give).Key;
   std::thread([Last] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Perform(Last);
@@ -190,12 +168,10 @@ const platform::Backend Backend = [] {
 }  // namespace recording
 
 int main(int Count, char** Arguments) {
-  if (Count != 4) {
-    std::fprintf(stderr, "usage: window_visit VISIT PROGRAM OUT_DIR\n");
-    return 2;
-  }
-  Visit.Steps = visits::Find(Arguments[1]);
-  if (Visit.Steps.empty()) Fail(std::string("no visit named ") + Arguments[1]);
+  if (!visit::Messages("window_visit").Called(Count, 3, "VISIT PROGRAM OUT_DIR")) return 2;
+  const std::span<const visit::Step> Steps = visit::Find(visits::All, Arguments[1]);
+  if (Steps.empty()) Fail(std::string("no visit named ") + Arguments[1]);
+  Visit.Way = visit::Walk(Steps);
   Visit.Program = Arguments[2];
   Visit.OutDir = Arguments[3];
   std::string WaitPath = Visit.OutDir + "/" + std::string(visits::WaitLog);

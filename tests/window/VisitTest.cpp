@@ -13,6 +13,7 @@
 #include <string>
 
 #include "issue/Content.h"
+#include "tests/support/TempDirectory.h"
 #include "tests/window/WindowSupport.h"
 
 namespace {
@@ -25,9 +26,7 @@ constexpr std::size_t FramePixels = vga::FrameWidth * vga::FrameHeight;
 class WindowVisit : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string Missing;
-    if (!windowtest::CopyIssue(WindowDir.Path(), Missing) || !windowtest::CopyIssue(HeadlessDir.Path(), Missing))
-      GTEST_SKIP() << "the issue is not built: " << Missing;
+    if (!WindowDir.Missing().empty()) GTEST_SKIP() << "the issue is not built: " << WindowDir.Missing();
     fs::create_directory(Out);
   }
 
@@ -37,6 +36,23 @@ class WindowVisit : public ::testing::Test {
     std::optional<int> Status = windowtest::AwaitExit(Child, 120);
     if (!Status) ADD_FAILURE() << "the window visit did not end";
     return Status.value_or(-1);
+  }
+
+  // Plays the visit named Name in the window and on the headless platform,
+  // with Program (or each issue copy's own) as the program's file, and checks
+  // that both end with ExitCode; what the headless run passed through.
+  windowtest::Course PlayBoth(const std::string& Name, int ExitCode, const char* Program = nullptr) {
+    const int Status = RunInWindow(Name, Program != nullptr ? Program : WindowDir.Program());
+    const windowtest::Course Expected = windowtest::RunHeadless(visit::Find(visits::All, Name), HeadlessDir,
+                                                                Program != nullptr ? Program : HeadlessDir.Program());
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == ExitCode) << "the window's wait status " << Status;
+    EXPECT_EQ(Expected.ExitCode, ExitCode);
+    return Expected;
+  }
+
+  // What differs between the window's last picture and the headless run's end.
+  std::string EndDifferences(const windowtest::Course& Expected) {
+    return windowtest::PictureDifferences(Expected.End, Frame(std::string(visits::EndFrame)).get());
   }
 
   std::unique_ptr<std::uint32_t[]> Frame(const std::string& Name) {
@@ -83,22 +99,18 @@ class WindowVisit : public ::testing::Test {
     return std::string(visits::KeyFramePrefix) + std::to_string(Read) + ".frame";
   }
 
-  support::TempDirectory WindowDir, HeadlessDir, OutDir;
+  windowtest::IssueCopy WindowDir, HeadlessDir;
+  support::TempDirectory OutDir;
   std::string Out = OutDir / "frames";
 };
 
 TEST_F(WindowVisit, ATourOfTheIssueShowsEveryScreenAndEveryFadeStep) {
-  int Status = RunInWindow("tour", WindowDir / "lantern");
-  const windowtest::Course Expected =
-      windowtest::RunHeadless(visits::Tour, HeadlessDir.Path().string(), HeadlessDir / "lantern");
-  ASSERT_TRUE(WIFEXITED(Status)) << Status;
-  EXPECT_EQ(WEXITSTATUS(Status), 0);
-  EXPECT_EQ(Expected.ExitCode, 0);
+  const windowtest::Course Expected = PlayBoth("tour", 0);
 
   // The visit went where it should: title, menu, help, list, reader, end.
-  ASSERT_EQ(Expected.KeyReads.size(), std::size(visits::Tour) - 1);
+  ASSERT_EQ(Expected.KeyReads.size(), std::size(tours::WindowTour) - 1);
   ExpectKeyReadsShown(Expected);
-  EXPECT_EQ(windowtest::PictureDifferences(Expected.End, Frame(std::string(visits::EndFrame)).get()), "");
+  EXPECT_EQ(EndDifferences(Expected), "");
 
   const std::vector<visits::WaitRecord> Records = WaitRecords();
   ExpectWaitsShown(Expected, Records);
@@ -119,18 +131,13 @@ TEST_F(WindowVisit, ATourOfTheIssueShowsEveryScreenAndEveryFadeStep) {
 }
 
 TEST_F(WindowVisit, CtrlCInTheMenuEndsWithTheBreakLineLeftInTheWindow) {
-  int Status = RunInWindow("break", WindowDir / "lantern");
-  const windowtest::Course Expected =
-      windowtest::RunHeadless(visits::Break, HeadlessDir.Path().string(), HeadlessDir / "lantern");
-  ASSERT_TRUE(WIFEXITED(Status)) << Status;
-  EXPECT_EQ(WEXITSTATUS(Status), 255);
-  EXPECT_EQ(Expected.ExitCode, 255);
+  const windowtest::Course Expected = PlayBoth("break", 255);
   ExpectKeyReadsShown(Expected);
-  EXPECT_EQ(windowtest::PictureDifferences(Expected.End, Frame(std::string(visits::EndFrame)).get()), "");
+  EXPECT_EQ(EndDifferences(Expected), "");
 }
 
 TEST_F(WindowVisit, ClosingTheWindowDuringAReadingEndsTheRunAsAHangUp) {
-  int Status = RunInWindow("hangup", WindowDir / "lantern");
+  int Status = RunInWindow("hangup", WindowDir.Program());
   ASSERT_TRUE(WIFSIGNALED(Status)) << Status;
   EXPECT_EQ(WTERMSIG(Status), SIGHUP);
   // None of the program's closing steps ran: the extracted files stay.
@@ -141,14 +148,9 @@ TEST_F(WindowVisit, ClosingTheWindowDuringAReadingEndsTheRunAsAHangUp) {
 
 TEST_F(WindowVisit, AStartUpFailureShowsItsMessageOnTheFirstScreen) {
   // The visit program's own file has no screens behind it.
-  int Status = RunInWindow("corrupted", WINDOW_VISIT);
-  const windowtest::Course Expected =
-      windowtest::RunHeadless(visits::Corrupted, HeadlessDir.Path().string(), WINDOW_VISIT);
-  ASSERT_TRUE(WIFEXITED(Status)) << Status;
-  EXPECT_EQ(WEXITSTATUS(Status), 0);
-  EXPECT_EQ(Expected.ExitCode, 0);
+  const windowtest::Course Expected = PlayBoth("corrupted", 0, WINDOW_VISIT);
   ASSERT_NE(Expected.End.Screen[0], 0) << "the failure wrote nothing";
-  EXPECT_EQ(windowtest::PictureDifferences(Expected.End, Frame(std::string(visits::EndFrame)).get()), "");
+  EXPECT_EQ(EndDifferences(Expected), "");
 }
 
 }  // namespace

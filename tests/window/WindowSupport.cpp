@@ -15,10 +15,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "display/headless/Headless.h"
-#include "flow/Flow.h"
-#include "system/ProgramPath.h"
-
 namespace windowtest {
 
 namespace fs = std::filesystem;
@@ -34,42 +30,24 @@ ConsoleState CaptureConsole() {
   return State;
 }
 
-bool CopyIssue(const fs::path& Into, std::string& Missing) {
-  const fs::path Issue(LANTERN_ISSUE_DIR);
-  for (const char* Name : {"lantern", "lantern-window.so", "LANTERN3.DAT", "ZEPHYRUS.006", "ZEPHYRUS.007"}) {
-    if (!fs::exists(Issue / Name)) {
-      Missing = Name;
-      return false;
-    }
-    fs::copy_file(Issue / Name, Into / Name, fs::copy_options::overwrite_existing);
-  }
-  return true;
-}
+namespace {
+constexpr std::string_view WindowModule[] = {"lantern-window.so"};
+}  // namespace
 
-Course RunHeadless(std::span<const visits::Step> Steps, const std::string& Directory, const std::string& Program) {
+IssueCopy::IssueCopy() : Scratch(LANTERN_ISSUE_DIR, WindowModule) {}
+
+Course RunHeadless(std::span<const visit::Step> Steps, const visit::Scratch& Issue, const std::string& Program) {
   Course Run;
-  const fs::path Before = fs::current_path();
-  fs::current_path(Directory);
-  headless::Reset();
-  sys::SetProgramPath(Program);
   // What was on the screen before: nothing, as in a new window.
   display::ScreenMemory().fill(0);
   display::MoveCursor(1, 1);
-  for (const visits::Step& Step : Steps) {
-    if (Step.What == visits::Press::Close) break;  // the window's own: the program never reads it
-    platform::Key Key = visits::BiosKeyOf(Step.What);
-    headless::PushKey(Key.Char, Key.Scan);
-  }
-  headless::OnKeyRead([&Run] { Run.KeyReads.push_back(CaptureConsole()); });
-  headless::OnWait([&Run](std::uint16_t) { Run.Waits.push_back(CaptureConsole()); });
-  try {
-    Run.ExitCode = headless::RunProgram([] { flow::RunProgram(); });
-    Run.End = CaptureConsole();
-  } catch (const headless::ScriptExhausted&) {
-    // The visit ends while the program still reads keys (the window was closed).
-  }
-  headless::Reset();
-  fs::current_path(Before);
+  const visit::Outcome Result =
+      visit::Run(Steps, Issue.Path(), Program,
+                 {[&Run](std::size_t, const visit::Step*) { Run.KeyReads.push_back(CaptureConsole()); },
+                  [&Run](const visit::Step*, int, std::uint16_t) { Run.Waits.push_back(CaptureConsole()); }});
+  // A visit may end while the program still reads keys (the window was closed).
+  if (!Result.OutOfKeys) Run.End = CaptureConsole();
+  Run.ExitCode = Result.ExitCode;
   return Run;
 }
 

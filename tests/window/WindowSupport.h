@@ -1,6 +1,5 @@
-// What the window's tests share: an issue directory copied from the build, the
-// same visit run on the headless platform for the screens the window must
-// show, the VGA picture of those screens, and programs run with a prepared
+// What the window's tests share: the same visit run on the headless platform
+// for the screens the window must show, the VGA picture of those screens, and programs run with a prepared
 // environment.
 #pragma once
 
@@ -15,8 +14,8 @@
 
 #include "display/Display.h"
 #include "display/vga/Vga.h"
-#include "tests/support/TempDirectory.h"
 #include "tests/window/Visits.h"
+#include "tools/visit/Visit.h"
 
 namespace windowtest {
 
@@ -30,9 +29,11 @@ struct ConsoleState {
 };
 ConsoleState CaptureConsole();
 
-// The issue as the build makes it, copied into a directory of its own; false
-// (with the missing file's name in Missing) when the build has not made it.
-bool CopyIssue(const std::filesystem::path& Into, std::string& Missing);
+// The issue as the build makes it, with the window module the reader loads
+// for --window, copied into a folder of its own.
+struct IssueCopy : visit::Scratch {
+  IssueCopy();
+};
 
 // The states the headless run passed through: at each key read, at each wait
 // and at the end, with the exit code.
@@ -42,9 +43,10 @@ struct Course {
   ConsoleState End;
   int ExitCode = -1;
 };
-// Runs the visit's keys through the reader's code on the headless platform in
-// Directory (which holds the issue), with Program as the program's own file.
-Course RunHeadless(std::span<const visits::Step> Steps, const std::string& Directory, const std::string& Program);
+// Runs the visit through the reader's code on the headless platform in Issue,
+// with Program as the program's own file, from an empty screen as in a new
+// window.
+Course RunHeadless(std::span<const visit::Step> Steps, const visit::Scratch& Issue, const std::string& Program);
 
 // The picture the card draws of State in one blink and cursor phase.
 void Rasterise(const ConsoleState& State, bool BlinkVisible, bool CursorVisible, vga::Frame& Out);

@@ -20,6 +20,7 @@
 #include "display/vga/Vga.h"
 #include "display/window/Window.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/window/SdlEvents.h"
 
 namespace platform {
 bool operator==(const Key& A, const Key& B) { return A.Char == B.Char && A.Scan == B.Scan; }
@@ -34,30 +35,9 @@ using platform::Key;
 using vga::FrameHeight;
 using vga::FrameWidth;
 
-SDL_Event KeyDown(SDL_Keycode Symbol, Uint16 Modifiers = KMOD_NONE, SDL_Scancode Code = SDL_SCANCODE_UNKNOWN,
-                  bool Repeat = false) {
-  SDL_Event Event{};
-  Event.type = SDL_KEYDOWN;
-  Event.key.state = SDL_PRESSED;
-  Event.key.repeat = Repeat ? 1 : 0;
-  Event.key.keysym = {Code, Symbol, Modifiers, 0};
-  return Event;
-}
-
-SDL_Event Text(const char* Typed) {
-  SDL_Event Event{};
-  Event.type = SDL_TEXTINPUT;
-  std::snprintf(Event.text.text, sizeof Event.text.text, "%s", Typed);
-  return Event;
-}
-
-SDL_Event CloseRequest() {
-  SDL_Event Event{};
-  Event.type = SDL_WINDOWEVENT;
-  Event.window.event = SDL_WINDOWEVENT_CLOSE;
-  Event.window.windowID = 1;
-  return Event;
-}
+using windowtest::CloseRequest;
+using windowtest::KeyDown;
+using windowtest::Text;
 
 void Push(const std::vector<SDL_Event>& Events) {
   for (SDL_Event Event : Events) ASSERT_EQ(SDL_PushEvent(&Event), 1) << SDL_GetError();

@@ -24,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using visits::Press;
 
 bool Installed(const char* Program) {
   return std::system((std::string("command -v ") + Program + " >/dev/null 2>&1").c_str()) == 0;
@@ -131,9 +130,7 @@ class Xvfb : public ::testing::Test {
       if (std::getenv("LANTERN_TESTS_FROM_SCRIPTS") != nullptr) FAIL() << Program << " is not installed";
       GTEST_SKIP() << Program << " is not installed (scripts/setup.sh installs it)";
     }
-    std::string Missing;
-    if (!windowtest::CopyIssue(Issue.Path(), Missing) || !windowtest::CopyIssue(Headless.Path(), Missing))
-      GTEST_SKIP() << "the issue is not built: " << Missing;
+    if (!Issue.Missing().empty()) GTEST_SKIP() << "the issue is not built: " << Issue.Missing();
     Display = std::make_unique<VirtualDisplay>();
     ASSERT_TRUE(Display->Up()) << "Xvfb did not start";
   }
@@ -144,7 +141,7 @@ class Xvfb : public ::testing::Test {
   // Starts the reader in the copied issue on the virtual display; the
   // window's id once it is there.
   std::string StartReader(const std::vector<std::string>& Arguments) {
-    std::vector<std::string> Command = {Issue / "lantern"};
+    std::vector<std::string> Command = {Issue.Program()};
     Command.insert(Command.end(), Arguments.begin(), Arguments.end());
     Reader =
         windowtest::Spawn(Command, Issue.Path().string(),
@@ -180,14 +177,21 @@ class Xvfb : public ::testing::Test {
     Display->Run("xdotool windowfocus --sync " + Window + " key " + Keys);
   }
 
-  support::TempDirectory Issue, Headless;
+  // Closes the end screen with a key; the reader's exit code, or -1 when it did not end.
+  int CloseEndScreen(const std::string& Window) {
+    Type(Window, "space");
+    std::optional<int> Status = windowtest::AwaitExit(Reader, 10);
+    Reader = -1;
+    return Status && WIFEXITED(*Status) ? WEXITSTATUS(*Status) : -1;
+  }
+
+  windowtest::IssueCopy Issue, Headless;
   std::unique_ptr<VirtualDisplay> Display;
   pid_t Reader = -1;
 };
 
 TEST_F(Xvfb, TheReaderAsBuiltShowsItsScreensInAWindow) {
-  constexpr visits::Step Visit[] = {{Press::Enter}, {Press::LetterQ}, {Press::Space}};
-  const windowtest::Course Expected = windowtest::RunHeadless(Visit, Headless.Path().string(), Headless / "lantern");
+  const windowtest::Course Expected = windowtest::RunHeadless(tours::WindowQuit, Headless, Headless.Program());
   ASSERT_EQ(Expected.KeyReads.size(), 2u);
 
   const std::string Window = StartReader({"--window"});
@@ -200,16 +204,11 @@ TEST_F(Xvfb, TheReaderAsBuiltShowsItsScreensInAWindow) {
   // The end screen stays until a key.
   std::this_thread::sleep_for(300ms);
   ASSERT_EQ(waitpid(Reader, nullptr, WNOHANG), 0) << "the window closed by itself";
-  Type(Window, "space");
-  std::optional<int> Status = windowtest::AwaitExit(Reader, 10);
-  Reader = -1;
-  ASSERT_TRUE(Status && WIFEXITED(*Status)) << "the reader did not end";
-  EXPECT_EQ(WEXITSTATUS(*Status), 0);
+  EXPECT_EQ(CloseEndScreen(Window), 0);
 }
 
 TEST_F(Xvfb, WithoutATerminalTheReaderOpensAWindowWhereCtrlCBreaks) {
-  constexpr visits::Step Visit[] = {{Press::CtrlC}, {Press::Space}};
-  const windowtest::Course Expected = windowtest::RunHeadless(Visit, Headless.Path().string(), Headless / "lantern");
+  const windowtest::Course Expected = windowtest::RunHeadless(tours::WindowBreakOnTitle, Headless, Headless.Program());
   ASSERT_EQ(Expected.ExitCode, 255);
 
   // No --window: its input is not a terminal, and a display is there.
@@ -218,11 +217,7 @@ TEST_F(Xvfb, WithoutATerminalTheReaderOpensAWindowWhereCtrlCBreaks) {
   EXPECT_EQ(AwaitPicture(Window, Expected.KeyReads[0]), "") << "the title screen";
   Type(Window, "ctrl+c");
   EXPECT_EQ(AwaitPicture(Window, Expected.End), "") << "the break line";
-  Type(Window, "space");
-  std::optional<int> Status = windowtest::AwaitExit(Reader, 10);
-  Reader = -1;
-  ASSERT_TRUE(Status && WIFEXITED(*Status)) << "the reader did not end";
-  EXPECT_EQ(WEXITSTATUS(*Status), 255);
+  EXPECT_EQ(CloseEndScreen(Window), 255);
 }
 
 }  // namespace
