@@ -68,7 +68,9 @@ class InstalledReader : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!Before.empty()) EXPECT_EQ(Listing(Prefix), Before) << "the installed tree changed";
+    if (!Before.empty()) {
+      EXPECT_EQ(Listing(Prefix), Before) << "the installed tree changed";
+    }
   }
 
   pty::Options Run(const fs::path& Where) const {
