@@ -121,5 +121,6 @@ control lantern-window "lantern (= $version), $(depends_of "$work/lantern-window
 
 for package in lantern lantern-window; do
   dpkg-deb --root-owner-group -Zxz --build "$work/$package" "$out/${package}_${version}_amd64.deb" >/dev/null
-  say "made $out/${package}_${version}_amd64.deb"
+  say "made ${package}_${version}_amd64.deb"
 done
+say "in $out"
