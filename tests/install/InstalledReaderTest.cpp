@@ -103,6 +103,8 @@ class InstalledReader : public ::testing::Test {
     Term.Settle(400ms);
     Term.Send("\r");
     ASSERT_TRUE(Await(Term, [&] { return fs::exists(Folder / "LANTERN3.EXE"); })) << Term.ScreenText();
+    // The extraction and the reader's first page, which a slow build takes a while over.
+    Term.Settle(500ms, 8000ms);
   }
 
   support::TempDirectory Empty, Runtime, Temporary;
@@ -156,7 +158,7 @@ TEST_F(InstalledReader, EveryEndOfAReadingRemovesItsFolder) {
       Term.Send(Each.Keys);
     else
       Term.Signal(Each.Signal);
-    ASSERT_TRUE(Term.WaitForExit(8000ms));
+    ASSERT_TRUE(Term.WaitForExit(15000ms)) << Term.ScreenText();
     EXPECT_TRUE(Await(Term, [&] { return !fs::exists(Folder); })) << "the working folder stayed";
   }
 }

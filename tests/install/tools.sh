@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the install tests: check, need, and the end of a test.
 failures=0
 check() {  # check DESCRIPTION COMMAND...
