@@ -13,6 +13,7 @@
 #include "issue/Content.h"
 #include "resources/ResourceStore.h"
 #include "system/DataFiles.h"
+#include "system/IssueFolder.h"
 #include "system/RuntimeError.h"
 
 namespace flow {
@@ -23,10 +24,10 @@ struct DataFile {
   std::string_view Missing;
 };
 
-constexpr DataFile Archive = {"LANTERN3.DAT", "Lantern #3 data file not found! (lantern3.dat)"};
+constexpr DataFile Archive = {sys::IssueFileNames[0], "Lantern #3 data file not found! (lantern3.dat)"};
 constexpr DataFile CompanionIssues[] = {
-    {"ZEPHYRUS.006", "Zephyrus issue #6 file not found! (zephyrus.006)"},
-    {"ZEPHYRUS.007", "Zephyrus issue #7 file not found! (zephyrus.007)"},
+    {sys::IssueFileNames[1], "Zephyrus issue #6 file not found! (zephyrus.006)"},
+    {sys::IssueFileNames[2], "Zephyrus issue #7 file not found! (zephyrus.007)"},
 };
 
 // The teaser is written from column 10 and must not wrap.

@@ -4,6 +4,7 @@
 
 #include "flow/Flow.h"
 #include "program/Backends.h"
+#include "system/IssueFolder.h"
 
 namespace {
 
@@ -16,9 +17,10 @@ constexpr std::string_view FontCredit =
 void PrintHelp() {
   std::printf(
       "Usage: %s [OPTION]...\n"
-      "Reads issue #3 of the Lantern magazine in this terminal or in a window. Run it\n"
-      "from the issue's directory, beside LANTERN3.DAT, ZEPHYRUS.006 and ZEPHYRUS.007\n"
-      "(their names may be in any case).\n"
+      "Reads issue #3 of the Lantern magazine in this terminal or in a window. Run in\n"
+      "the issue's directory (LANTERN3.DAT, ZEPHYRUS.006 and ZEPHYRUS.007, in any\n"
+      "case), it reads that issue; anywhere else, an installed lantern reads the\n"
+      "installed issue in a private working folder of its own.\n"
       "\n"
       "Keys: Up and Down move, Enter opens, F1 shows help, Escape goes back. In a\n"
       "window, Alt+Enter or F11 switches to full screen and back.\n"
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
                  Option.starts_with("-") ? "option" : "argument", argv[i], ProgramName.data());
     return 2;
   }
+  sys::EnterIssueFolder();
   program::ChooseBackend();
   flow::RunProgram();
 }

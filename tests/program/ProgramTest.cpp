@@ -1,7 +1,10 @@
 // The reader as built, started in a pseudo-terminal from an issue directory.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -183,6 +186,22 @@ TEST_F(Reader, OptionsAreSettledBeforeTheScreenIsTouched) {
     // Plain text only: no escape sequence reached the terminal.
     EXPECT_EQ(Term.Output().find('\x1b'), std::string::npos);
   }
+}
+
+// With neither a terminal nor a display the reader says so in one line of its
+// own, and touches nothing.
+TEST_F(Reader, WithoutATerminalOrADisplayItSaysSoInOneLine) {
+  const std::string Command =
+      "cd '" + Dir.Path().string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY ./lantern </dev/null >out 2>err";
+  const int Status = std::system(Command.c_str());
+  ASSERT_TRUE(WIFEXITED(Status));
+  EXPECT_EQ(WEXITSTATUS(Status), 1);
+  std::ifstream Errors(Dir / "err");
+  const std::string Message((std::istreambuf_iterator<char>(Errors)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(Message.starts_with("lantern: ")) << Message;
+  EXPECT_EQ(Message.find('\n'), Message.size() - 1) << Message;
+  EXPECT_LE(Message.size(), 81u) << Message;
+  EXPECT_EQ(std::filesystem::file_size(Dir / "out"), 0u);
 }
 
 // The help fits an 80-column terminal, its options' descriptions in one column.

@@ -1,10 +1,5 @@
 #include "tools/issue/Preview.h"
 
-#include <fcntl.h>
-#include <gif_lib.h>
-#include <png.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,6 +11,7 @@
 #include "display/vga/Vga.h"
 #include "flow/Flow.h"
 #include "tools/issue/IssueFile.h"
+#include "tools/pictures/PictureFiles.h"
 
 namespace preview {
 namespace {
@@ -50,87 +46,28 @@ std::unique_ptr<vga::Frame> Rasterise(const display::ScreenImage& Screen, const 
   return Frame;
 }
 
-// A frame as colour numbers and their colours; a text-mode frame has at most 16.
-struct IndexedFrame {
-  std::vector<std::uint8_t> Pixels;
-  std::vector<std::uint32_t> Colours;
-};
-
-IndexedFrame ToIndexed(const vga::Frame& Frame) {
-  IndexedFrame Out;
-  Out.Pixels.resize(Frame.size());
-  for (std::size_t Pixel = 0; Pixel < Frame.size(); ++Pixel) {
-    std::size_t Number = 0;
-    while (Number < Out.Colours.size() && Out.Colours[Number] != Frame[Pixel]) ++Number;
-    if (Number == Out.Colours.size()) Out.Colours.push_back(Frame[Pixel]);
-    Out.Pixels[Pixel] = static_cast<std::uint8_t>(Number);
-  }
-  return Out;
-}
-
 bool WritePng(const fs::path& Path, const vga::Frame& Frame) {
-  const IndexedFrame Indexed = ToIndexed(Frame);
-  std::vector<std::uint8_t> Colourmap;
-  for (const std::uint32_t Colour : Indexed.Colours)
-    for (const int Shift : {16, 8, 0}) Colourmap.push_back(static_cast<std::uint8_t>(Colour >> Shift));
-  png_image Image{};
-  Image.version = PNG_IMAGE_VERSION;
-  Image.width = vga::FrameWidth;
-  Image.height = vga::FrameHeight;
-  Image.format = PNG_FORMAT_RGB_COLORMAP;
-  Image.colormap_entries = static_cast<png_uint_32>(Indexed.Colours.size());
-  if (png_image_write_to_file(&Image, Path.c_str(), 0, Indexed.Pixels.data(), 0, Colourmap.data())) return true;
-  std::fprintf(stderr, "lantern-issue: cannot write %s: %s\n", Path.c_str(), Image.message);
+  const std::string Why = pictures::WritePng(Path, Frame.data(), vga::FrameWidth, vga::FrameHeight);
+  if (Why.empty()) return true;
+  std::fprintf(stderr, "lantern-issue: cannot write %s: %s\n", Path.c_str(), Why.c_str());
   return false;
-}
-
-bool PutGifFrame(GifFileType* Gif, const vga::Frame& Frame, int Centiseconds) {
-  const IndexedFrame Indexed = ToIndexed(Frame);
-  GraphicsControlBlock Control{};
-  Control.DelayTime = Centiseconds;
-  Control.TransparentColor = NO_TRANSPARENT_COLOR;
-  GifByteType Extension[4];
-  EGifGCBToExtension(&Control, Extension);
-  int MapSize = 2;
-  while (MapSize < static_cast<int>(Indexed.Colours.size())) MapSize *= 2;
-  std::vector<GifColorType> Colours(static_cast<std::size_t>(MapSize), GifColorType{0, 0, 0});
-  for (std::size_t Number = 0; Number < Indexed.Colours.size(); ++Number)
-    Colours[Number] = {static_cast<GifByteType>(Indexed.Colours[Number] >> 16),
-                       static_cast<GifByteType>(Indexed.Colours[Number] >> 8),
-                       static_cast<GifByteType>(Indexed.Colours[Number])};
-  ColorMapObject* Map = GifMakeMapObject(MapSize, Colours.data());
-  bool Ok = Map && EGifPutExtension(Gif, GRAPHICS_EXT_FUNC_CODE, 4, Extension) == GIF_OK &&
-            EGifPutImageDesc(Gif, 0, 0, vga::FrameWidth, vga::FrameHeight, false, Map) == GIF_OK;
-  for (int Row = 0; Ok && Row < vga::FrameHeight; ++Row)
-    Ok = EGifPutLine(Gif, const_cast<GifPixelType*>(&Indexed.Pixels[static_cast<std::size_t>(Row * vga::FrameWidth)]),
-                     vga::FrameWidth) == GIF_OK;
-  GifFreeMapObject(Map);
-  return Ok;
 }
 
 // The recorded fade steps as a looping GIF, every fourth step, the ends held.
 bool WriteFadeGif(const fs::path& Path) {
-  const int File = open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  int Error = 0;
-  GifFileType* Gif = File < 0 ? nullptr : EGifOpenFileHandle(File, &Error);
+  std::string Why;
+  GifFileType* Gif = pictures::StartGif(Path, vga::FrameWidth, vga::FrameHeight, Why);
   if (!Gif) {
-    if (File >= 0) close(File);
-    std::fprintf(stderr, "lantern-issue: cannot write %s\n", Path.c_str());
+    std::fprintf(stderr, "lantern-issue: cannot write %s: %s\n", Path.c_str(), Why.c_str());
     return false;
   }
-  EGifSetGifVersion(Gif, true);
-  static const GifByteType Loop[3] = {1, 0, 0};
-  bool Ok = EGifPutScreenDesc(Gif, vga::FrameWidth, vga::FrameHeight, 8, 0, nullptr) == GIF_OK &&
-            EGifPutExtensionLeader(Gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-            EGifPutExtensionBlock(Gif, 11, "NETSCAPE2.0") == GIF_OK && EGifPutExtensionBlock(Gif, 3, Loop) == GIF_OK &&
-            EGifPutExtensionTrailer(Gif) == GIF_OK;
+  bool Ok = true;
   constexpr std::size_t Every = 4;
   for (std::size_t Step = 0; Ok && Step < State.Fades.size(); Step += Every) {
     const bool Ends = Step == 0 || Step + Every >= State.Fades.size();
-    Ok = PutGifFrame(Gif, *Rasterise(State.Fades[Step].Screen, State.Fades[Step].Dac), Ends ? 150 : 4);
+    Ok = pictures::PutGifFrame(Gif, Rasterise(State.Fades[Step].Screen, State.Fades[Step].Dac)->data(), Ends ? 150 : 4);
   }
-  if (EGifCloseFile(Gif, &Error) != GIF_OK) Ok = false;
-  return Ok;
+  return pictures::FinishGif(Gif) && Ok;
 }
 
 void Text(int Column, int Row, std::string_view Line, int Foreground, int Background) {

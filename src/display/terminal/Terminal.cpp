@@ -35,8 +35,7 @@ using platform::Key;
 void Start() {
   if (Term.Started) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    constexpr std::string_view Message =
-        "This program shows its screens in a terminal: run it with its input and output on a terminal window.\n";
+    constexpr std::string_view Message = "lantern: no terminal: run it in a terminal window, or with --window\n";
     [[maybe_unused]] ssize_t Ignored = ::write(STDERR_FILENO, Message.data(), Message.size());
     std::_Exit(1);
   }
