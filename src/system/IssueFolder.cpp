@@ -82,16 +82,21 @@ const char* ChooseBase() {
   return "/tmp";
 }
 
+// A listing of the folder open as Folder, on a descriptor of its own so that
+// Folder stays open; null when it cannot be read.
+DIR* ListingOf(int Folder) {
+  int Listed = openat(Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Listed < 0) return nullptr;
+  DIR* Listing = fdopendir(Listed);
+  if (Listing == nullptr) close(Listed);
+  return Listing;
+}
+
 // Empties the folder open as Folder. Links are removed, never followed, so
 // nothing outside the folder is touched.
 void RemoveContents(int Folder) {
-  int Listed = openat(Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (Listed < 0) return;
-  DIR* Listing = fdopendir(Listed);
-  if (Listing == nullptr) {
-    close(Listed);
-    return;
-  }
+  DIR* Listing = ListingOf(Folder);
+  if (Listing == nullptr) return;
   while (const dirent* Entry = readdir(Listing)) {
     const char* Name = Entry->d_name;
     if (std::strcmp(Name, ".") == 0 || std::strcmp(Name, "..") == 0) continue;
@@ -109,13 +114,8 @@ void RemoveContents(int Folder) {
 // gone (killed outright): a folder is taken only when it is the user's, still
 // holds its link to the archive, and nobody holds its lock.
 void SweepStaleFolders(int Base) {
-  int Listed = openat(Base, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (Listed < 0) return;
-  DIR* Listing = fdopendir(Listed);
-  if (Listing == nullptr) {
-    close(Listed);
-    return;
-  }
+  DIR* Listing = ListingOf(Base);
+  if (Listing == nullptr) return;
   while (const dirent* Entry = readdir(Listing)) {
     std::string_view Name = Entry->d_name;
     if (!Name.starts_with(FolderPrefix) || Name.size() != FolderTemplate.size()) continue;
