@@ -68,4 +68,20 @@ void DiscardKeys();
 void SwapHandlers();
 [[noreturn]] void EndProgram(int ExitCode);
 
+// A host's backend table: its own start, text output, clear and bell, and
+// the core's answers for the rest.
+constexpr platform::Backend BackendOf(void (*Start)(), void (*TextOutput)(std::uint8_t), void (*ScreenCleared)(),
+                                      void (*Beep)()) {
+  return {.Start = Start,
+          .TextOutput = TextOutput,
+          .ScreenCleared = ScreenCleared,
+          .WaitForKey = WaitForKey,
+          .Wait = Wait,
+          .DiscardKeys = DiscardKeys,
+          .Beep = Beep,
+          .SwapHandlers = SwapHandlers,
+          .EndProgram = EndProgram,
+          .DacWritten = nullptr};
+}
+
 }  // namespace host

@@ -16,6 +16,7 @@
 #include <exception>
 
 #include "core/Glyphs.h"
+#include "core/ReadingFiles.h"
 #include "core/Text.h"
 #include "display/BlinkClock.h"
 #include "display/Display.h"
@@ -288,7 +289,10 @@ void Render() {
 // When the blink phase next changes.
 Nanoseconds NextBlinkChange() { return Term.Epoch + display::NextPhaseChange(Now() - Term.Epoch, true, false); }
 
+// A hang-up leaves nobody to leave the reader: the reading's files go as
+// leaving it would have them go. Other signals leave them, as Ctrl-Break does.
 [[noreturn]] void EndBySignal(int Signal) {
+  if (Signal == SIGHUP) core::EraseReadingFiles();
   Render();
   RestoreTerminal();
   SetHandler(Signal, SIG_DFL);
