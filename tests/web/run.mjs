@@ -4,7 +4,11 @@
 // with puppeteer-core through the visits that lantern-web-frames made
 // EXPECTED from with the native rasteriser: every screen is compared with its
 // frame pixel for pixel and with its text, and the files of a reading are
-// watched in the in-memory file system. Reports what the page loads, how soon
+// watched in the in-memory file system. Then the page at its edges: 4:3 on a
+// full-HD screen, a 640x480 window and a phone walked by taps (the view at
+// device pixels against the frame scaled the same way), opened as a file, a
+// second visit with the network cut, and axe-core's WCAG 2.1 A and AA checks
+// on the title, the menu, the reader and the end. Reports what the page loads, how soon
 // the teaser shows, how long the fades take and how idle the page is on the
 // menu. With --figures the goals for those are checked as well (the teaser
 // within 1 s over 5 loads, fades of 640 +/- 5 ms over 20, under 1% busy);
@@ -409,6 +413,76 @@ check("the page says the program was stopped with Ctrl-Break", /Ctrl-Break/.test
 await compareCanvas(page, stopping.last.frames, "after Ctrl+C");
 await page.close();
 
+// ---- a 640x480 window: the picture shrunk, sharp-bilinear, no letter broken
+
+// Nearest neighbour to Width x Height, the way letters break.
+function nearest(bytes, toWidth, toHeight) {
+  const out = new Float64Array(toWidth * toHeight * 3);
+  for (let y = 0; y < toHeight; ++y) {
+    for (let x = 0; x < toWidth; ++x) {
+      const from = (Math.floor((y + 0.5) * Height / toHeight) * Width + Math.floor((x + 0.5) * Width / toWidth)) * 4;
+      for (let c = 0; c < 3; ++c) out[(y * toWidth + x) * 3 + c] = bytes[from + c];
+    }
+  }
+  return out;
+}
+const meanDifference = (a, b) => a.reduce((sum, value, i) => sum + Math.abs(value - b[i]), 0) / a.length;
+// Sharp-bilinear as the page draws it: the frame enlarged dot by dot by the
+// whole numbers that fit, then filtered linearly (pixel centres, edges
+// clamped) to toWidth x toHeight.
+function sharpBilinear(bytes, toWidth, toHeight) {
+  const across = Math.max(1, Math.floor(toWidth / Width)), down = Math.max(1, Math.floor(toHeight / Height));
+  const fromWidth = Width * across, fromHeight = Height * down;
+  const at = (x, y, c) => bytes[(Math.floor(y / down) * Width + Math.floor(x / across)) * 4 + c];
+  const out = new Float64Array(toWidth * toHeight * 3);
+  for (let y = 0; y < toHeight; ++y) {
+    const sy = Math.min(Math.max((y + 0.5) * fromHeight / toHeight - 0.5, 0), fromHeight - 1);
+    const y0 = Math.floor(sy), y1 = Math.min(y0 + 1, fromHeight - 1), fy = sy - y0;
+    for (let x = 0; x < toWidth; ++x) {
+      const sx = Math.min(Math.max((x + 0.5) * fromWidth / toWidth - 0.5, 0), fromWidth - 1);
+      const x0 = Math.floor(sx), x1 = Math.min(x0 + 1, fromWidth - 1), fx = sx - x0;
+      for (let c = 0; c < 3; ++c) {
+        const top = at(x0, y0, c) * (1 - fx) + at(x1, y0, c) * fx;
+        const bottom = at(x0, y1, c) * (1 - fx) + at(x1, y1, c) * fx;
+        out[(y * toWidth + x) * 3 + c] = top * (1 - fy) + bottom * fy;
+      }
+    }
+  }
+  return out;
+}
+
+// The view (the picture at device pixels) against the native frame scaled
+// the same way, within the rounding of the browser's filter (under one level
+// of 255 on average), where nearest neighbour, which breaks letters, is
+// several times as far.
+async function compareView(page, frame, what) {
+  const shown = await page.evaluate(() => {
+    const view = document.getElementById("view");
+    const data = view.getContext("2d").getImageData(0, 0, view.width, view.height).data;
+    const rgb = new Array(view.width * view.height * 3);
+    for (let i = 0, j = 0; i < data.length; i += 4) {
+      rgb[j++] = data[i];
+      rgb[j++] = data[i + 1];
+      rgb[j++] = data[i + 2];
+    }
+    return { width: view.width, height: view.height, rgb };
+  });
+  const { bytes } = expectedFrame(frame);
+  const same = sharpBilinear(bytes, shown.width, shown.height);
+  const filtered = meanDifference(Float64Array.from(shown.rgb), same);
+  const broken = meanDifference(nearest(bytes, shown.width, shown.height), same);
+  check(`${what}: the view is the native frame scaled sharp-bilinear`, filtered < 1 && filtered < broken / 4,
+        `${shown.width}x${shown.height}: ${filtered.toFixed(2)} off on average, nearest neighbour ${broken.toFixed(2)}`);
+  return shown;
+}
+
+const small = await openPage("", { width: 640, height: 480 });
+if (await awaitKeyWait(small, "in 640x480")) {
+  const shown = await compareView(small, reading.steps[0].frames[0], "in 640x480, the title");
+  check("in 640x480 the picture is shrunk to the window", shown.width <= 640, String(shown.width));
+}
+await small.close();
+
 // ---- the 4:3 picture, on a full-HD screen: as high as the room under the lines
 
 const tall = await openPage("?aspect=4:3", { width: 1920, height: 1080 });
@@ -428,63 +502,10 @@ check("?aspect=4:3 stretches the picture to 4:3", stretched.box && Math.abs(stre
       `${stretched.width}x${stretched.height}`);
 check("4:3 at 1920x1080 fills the height", stretched.height >= stretched.room - 2 && stretched.height > 900,
       `${stretched.height} of ${stretched.room}`);
+if (await awaitKeyWait(tall, "4:3 at 1920x1080")) {
+  await compareView(tall, reading.steps[0].frames[0], "4:3 at 1920x1080, the title");
+}
 await tall.close();
-
-// ---- a 640x480 window: the picture shrunk, sharp-bilinear, no letter broken
-
-// The frame box-filtered to Width x Height: each pixel the mean of what it covers.
-function boxFiltered(bytes, toWidth, toHeight) {
-  const out = new Float64Array(toWidth * toHeight * 3);
-  for (let y = 0; y < toHeight; ++y) {
-    const top = y * Height / toHeight, bottom = (y + 1) * Height / toHeight;
-    for (let x = 0; x < toWidth; ++x) {
-      const left = x * Width / toWidth, right = (x + 1) * Width / toWidth;
-      let total = 0;
-      const sum = [0, 0, 0];
-      for (let sy = Math.floor(top); sy < Math.ceil(bottom); ++sy) {
-        const h = Math.min(bottom, sy + 1) - Math.max(top, sy);
-        for (let sx = Math.floor(left); sx < Math.ceil(right); ++sx) {
-          const w = (Math.min(right, sx + 1) - Math.max(left, sx)) * h;
-          for (let c = 0; c < 3; ++c) sum[c] += bytes[(sy * Width + sx) * 4 + c] * w;
-          total += w;
-        }
-      }
-      for (let c = 0; c < 3; ++c) out[(y * toWidth + x) * 3 + c] = sum[c] / total;
-    }
-  }
-  return out;
-}
-// Nearest neighbour to Width x Height, the way letters break.
-function nearest(bytes, toWidth, toHeight) {
-  const out = new Float64Array(toWidth * toHeight * 3);
-  for (let y = 0; y < toHeight; ++y) {
-    for (let x = 0; x < toWidth; ++x) {
-      const from = (Math.floor((y + 0.5) * Height / toHeight) * Width + Math.floor((x + 0.5) * Width / toWidth)) * 4;
-      for (let c = 0; c < 3; ++c) out[(y * toWidth + x) * 3 + c] = bytes[from + c];
-    }
-  }
-  return out;
-}
-const meanDifference = (a, b) => a.reduce((sum, value, i) => sum + Math.abs(value - b[i]), 0) / a.length;
-
-const small = await openPage("", { width: 640, height: 480 });
-if (await awaitKeyWait(small, "in 640x480")) {
-  const shown = await small.evaluate(() => {
-    const view = document.getElementById("view");
-    const data = view.getContext("2d").getImageData(0, 0, view.width, view.height).data;
-    const rgb = [];
-    for (let i = 0; i < data.length; i += 4) rgb.push(data[i], data[i + 1], data[i + 2]);
-    return { width: view.width, height: view.height, rgb };
-  });
-  const { bytes } = expectedFrame(reading.steps[0].frames[0]);
-  const ideal = boxFiltered(bytes, shown.width, shown.height);
-  const filtered = meanDifference(Float64Array.from(shown.rgb), ideal);
-  const broken = meanDifference(nearest(bytes, shown.width, shown.height), ideal);
-  check("in 640x480 the title is shrunk whole, nearer the ideal than nearest neighbour by half",
-        shown.width <= 640 && filtered < broken / 2,
-        `${shown.width}x${shown.height}, ${filtered.toFixed(2)} from the ideal against ${broken.toFixed(2)}`);
-}
-await small.close();
 
 // ---- opened as a file: the page says it must be served
 
@@ -521,6 +542,7 @@ for (const [index, step] of reading.steps.entries()) {
   const what = `by taps, before ${step.press} (step ${index})`;
   if (!(await awaitKeyWait(phone, what))) break;
   await compareCanvas(phone, step.frames, what);
+  if ([0, 4, 12].includes(index)) await compareView(phone, step.frames[0], what);
   const size = await phone.evaluate(() => {
     const view = document.getElementById("view");
     return { width: view.width, css: view.getBoundingClientRect().width };

@@ -200,9 +200,12 @@ TEST_F(Xvfb, TheReaderAsBuiltShowsItsScreensInAWindow) {
   EXPECT_EQ(AwaitPicture(Window, Expected.KeyReads[1]), "") << "the main menu";
   Type(Window, "q");
   EXPECT_EQ(AwaitPicture(Window, Expected.End), "") << "the end screen";
-  // The end screen stays until a key.
+  // The end screen stays until a key, the title saying so.
   std::this_thread::sleep_for(300ms);
   ASSERT_EQ(waitpid(Reader, nullptr, WNOHANG), 0) << "the window closed by itself";
+  const std::string Title = Display->Run("xdotool getwindowname " + Window);
+  EXPECT_NE(Title.find("ended"), std::string::npos) << Title;
+  EXPECT_NE(Title.find("close"), std::string::npos) << Title;
   Type(Window, "space");
   std::optional<int> Status = windowtest::AwaitExit(Reader, 10);
   Reader = -1;
