@@ -136,6 +136,7 @@ void TraceWait(Nanoseconds Start, Nanoseconds End, std::uint16_t Milliseconds) {
   NoteWait(static_cast<double>(Start) / 1e6, static_cast<double>(End) / 1e6, Milliseconds);
 }
 
+// In host::Platform's order.
 constexpr host::Platform PageHost = {Now, Sleep, Poll, Present, HandOver, Ended, Closed, TraceWait, true};
 
 void Start() {

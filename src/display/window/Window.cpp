@@ -193,9 +193,6 @@ int FirstScale(int PictureRows) {
   return std::max(Scale, 1);
 }
 
-// Draws the picture and the black around it. Every pixel is drawn each time,
-// as a renderer's back buffer holds nothing certain after a present, but none
-// twice: the border is filled as four bands rather than under the picture.
 // The picture at Across x Down times its size, dot by dot, for the linear
 // filter to start from; made again only when its size changes.
 SDL_Texture* Enlarged(int Across, int Down, bool NewPicture) {
@@ -238,6 +235,9 @@ SDL_Texture* ScaledSource(const Placement& Place, bool NewPicture) {
   return Win.Texture;
 }
 
+// Draws the picture and the black around it. Every pixel is drawn each time,
+// as a renderer's back buffer holds nothing certain after a present, but none
+// twice: the border is filled as four bands rather than under the picture.
 void Present(const vga::Frame& Picture, const vga::PictureInputs&, bool NewPicture) {
   if (NewPicture) {
     SDL_UpdateTexture(Win.Texture, nullptr, Picture.data(), PictureWidth * 4);
@@ -545,6 +545,7 @@ void Ended(int) {
 
 void Closed() { CloseWindow(); }
 
+// In host::Platform's order.
 constexpr host::Platform SdlHost = {Now, Sleep, Poll, Present, HandOver, Ended, Closed, nullptr, false};
 
 void Start() {
