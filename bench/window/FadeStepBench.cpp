@@ -7,9 +7,10 @@
 // SDL's driver and renderer are taken from the environment; without a driver
 // named there, the dummy driver with the software renderer, as in the tests:
 //   build/bench/window/window_fade_bench
-// and under Xvfb on display :5, with SDL's own choice of renderer, then with
-// its software renderer on a plain X image:
+// and under Xvfb on display :5, with the window's own choice of renderer,
+// then with OpenGL named, then with SDL's software renderer named:
 //   DISPLAY=:5 SDL_VIDEODRIVER=x11 build/bench/window/window_fade_bench
+//   DISPLAY=:5 SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=opengl build/bench/window/window_fade_bench
 //   DISPLAY=:5 SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software
 //     SDL_FRAMEBUFFER_ACCELERATION=0 build/bench/window/window_fade_bench
 #include <SDL.h>
@@ -42,11 +43,10 @@ void OpenWindow() {
   Open = true;
 }
 
-void FadeStep(benchmark::State& State) {
-  OpenWindow();
-  const int Scale = static_cast<int>(State.range(0));
+// Fade steps presented in a window of Width x Height.
+void FadeStepAt(benchmark::State& State, int WindowWidth, int WindowHeight) {
   SDL_Window* Window = SDL_GetWindowFromID(1);
-  SDL_SetWindowSize(Window, vga::FrameWidth * Scale, vga::FrameHeight * Scale);
+  SDL_SetWindowSize(Window, WindowWidth, WindowHeight);
   window::Backend.DiscardKeys();  // takes the resize
   window::Show();
   int Width = 0, Height = 0;
@@ -69,6 +69,12 @@ void FadeStep(benchmark::State& State) {
                  std::to_string(Height));
   State.counters["presents_a_step"] =
       static_cast<double>(window::Statistics().Presented - Before) / static_cast<double>(State.iterations());
+}
+
+void FadeStep(benchmark::State& State) {
+  OpenWindow();
+  const int Scale = static_cast<int>(State.range(0));
+  FadeStepAt(State, vga::FrameWidth * Scale, vga::FrameHeight * Scale);
 }
 BENCHMARK(FadeStep)->Arg(1)->Arg(2)->Arg(3)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
@@ -95,6 +101,18 @@ void WholeFade(benchmark::State& State) {
   }
 }
 BENCHMARK(WholeFade)->UseRealTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The same step in a window of the 4:3 picture at Arg times 720x540, drawn
+// sharp-bilinear: the whole-number enlargement, then the linear filter. Last,
+// as it leaves the window in 4:3.
+void FadeStepFourThree(benchmark::State& State) {
+  OpenWindow();
+  window::Choose({.FourThree = true});
+  State.counters["scale"] = static_cast<double>(State.range(0));
+  FadeStepAt(State, vga::FrameWidth * static_cast<int>(State.range(0)),
+             vga::FrameWidth * 3 / 4 * static_cast<int>(State.range(0)));
+}
+BENCHMARK(FadeStepFourThree)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

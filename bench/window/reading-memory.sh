@@ -40,11 +40,15 @@ Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 server=$!
 read -r -u 5 number
 export DISPLAY=:$number
-# SDL's own choice (OpenGL where there is any, here Mesa's llvmpipe), then its
-# software renderer on a plain X image (without SDL_FRAMEBUFFER_ACCELERATION=0
-# SDL would put even that on OpenGL).
-for renderer in opengl software; do
-  (cd "$work" && SDL_RENDER_DRIVER=$renderer SDL_FRAMEBUFFER_ACCELERATION=0 exec ./lantern --window </dev/null) &
+# The reader's own choice with no variables set (on a machine without a
+# graphics card, SDL's software renderer), then OpenGL named (here Mesa's
+# llvmpipe), then the software renderer named, on a plain X image (without
+# SDL_FRAMEBUFFER_ACCELERATION=0 SDL would put even that on OpenGL).
+for renderer in default opengl software; do
+  settings=(SDL_RENDER_DRIVER=$renderer SDL_FRAMEBUFFER_ACCELERATION=0)
+  [[ $renderer == default ]] && settings=()
+  (cd "$work" && exec env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION "${settings[@]}" ./lantern --window \
+     </dev/null) &
   reader=$!
   id=$(xdotool search --sync --name '^Lantern' | head -1)
   key() { xdotool windowfocus --sync "$id" key "$1"; sleep "$2"; }

@@ -12,6 +12,7 @@
 #include "articles/Articles.h"
 #include "articles/ChildProgram.h"
 #include "core/Files.h"
+#include "core/ReadingFiles.h"
 #include "core/Text.h"
 #include "display/Display.h"
 #include "display/Platform.h"
@@ -96,6 +97,7 @@ void CopyArchive() {
   // Never through a link: a link of that name fails the create like a read-only file would.
   int Copy = open(Terminated(State.Path, CopyName), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRWXU);
   if (Copy < 0) sys::FileError("CopyArchive create", true);
+  core::HoldReadingFile(CopyName);
   MakeRunnable(Copy);
   // A short read goes on; the pass that reads nothing ends the loop.
   for (;;) {
@@ -120,6 +122,8 @@ void RunExtractor() {
   SwapInterruptVectors();
   display::BlankDisplay();
   ExecuteProgram(CopyPath, Tail);
+  // Held under the name that leaving the reader erases.
+  core::HoldReadingFile(sys::FindDataFile(FileName));
   SwapInterruptVectors();
   display::UnblankDisplay();
 }

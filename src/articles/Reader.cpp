@@ -6,6 +6,7 @@
 
 #include "articles/Articles.h"
 #include "articles/TextFile.h"
+#include "core/ReadingFiles.h"
 #include "display/Display.h"
 #include "display/KeyCodes.h"
 #include "flow/Flow.h"
@@ -243,6 +244,7 @@ void ReadArticle() {
   CloseArticleFile();
   EraseFile(Article.FileName);
   EraseFile("lantern3.exe");
+  core::ReleaseReadingFiles();
 }
 
 }  // namespace articles

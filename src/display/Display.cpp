@@ -27,6 +27,7 @@ struct Console {
   DacPalette Dac{};
   DacPalette Saved{};
   std::uint16_t StepDelay = 10;
+  bool ClosingMessage = false;
 };
 
 Console Vga;
@@ -86,6 +87,7 @@ void CheckBreak() {
   if (BreakFlag == 0) return;
   BreakFlag = 0;
   platform::DiscardKeys();
+  BeginClosingMessage();
   for (char Character : std::string_view("^C\r\n")) PutCharacter(static_cast<std::uint8_t>(Character));
   platform::EndProgram(255);
 }
@@ -99,6 +101,7 @@ void InitConsole() {
   Vga.CursorVisible = true;
   Vga.Dac = PowerOnDac();
   Vga.StepDelay = 10;
+  Vga.ClosingMessage = false;
   BreakFlag = 0;
   platform::Start();
 }
@@ -308,6 +311,8 @@ std::uint16_t FadeStepDelay() { return Vga.StepDelay; }
 void SetFadeStepDelay(std::uint16_t Milliseconds) { Vga.StepDelay = Milliseconds; }
 
 void SignalBreak() noexcept { BreakFlag = 1; }
+void BeginClosingMessage() { Vga.ClosingMessage = true; }
+bool WritingClosingMessage() { return Vga.ClosingMessage; }
 bool BreakPending() noexcept { return BreakFlag != 0; }
 
 }  // namespace display

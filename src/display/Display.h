@@ -95,4 +95,11 @@ void SetFadeStepDelay(std::uint16_t Milliseconds);
 void SignalBreak() noexcept;
 bool BreakPending() noexcept;
 
+// What the console writes from here on is the message the program ends with
+// (a start-up failure, the run-time error report, the ^C of Ctrl-Break): a
+// backend whose screen goes with the program repeats it where the user
+// started the program.
+void BeginClosingMessage();
+bool WritingClosingMessage();
+
 }  // namespace display

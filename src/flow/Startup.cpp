@@ -51,6 +51,7 @@ void CheckDataFile(const DataFile& File) {
   display::ClearScreen();
   display::FadeIn();
   display::SetColors(7, 0);
+  display::BeginClosingMessage();
   display::WriteText(File.Missing);
   display::WriteLineEnd();
   platform::EndProgram(0);

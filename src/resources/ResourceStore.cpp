@@ -159,6 +159,7 @@ std::string_view ExePath() { return {Store.ExePath.data(), Store.ExePathLength};
 // Ends the run with the fatal message, at the user's cursor, unless the trailer is sound.
 void CheckExecutable() {
   if (ReadTrailer() == 0) return;
+  display::BeginClosingMessage();
   display::WriteText("FATAL ERROR: Executable is corrupted!!");
   display::WriteLineEnd();
   platform::EndProgram(0);

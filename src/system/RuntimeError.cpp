@@ -60,7 +60,9 @@ int ErrorNumber(int Errno, bool Writing) {
 }
 
 void RuntimeError(int Number, std::string_view Place) {
+  // The line end that brings the report to a line of its own is no part of it.
   if (display::CursorColumn() != 1) display::WriteLineEnd();
+  display::BeginClosingMessage();
   if (Note.Length > 0) {
     display::WriteText({Note.Text.data(), Note.Length});
     display::WriteLineEnd();

@@ -102,7 +102,10 @@ std::string ScreenText() {
   for (int Row = 1; Row <= display::ScreenRows; ++Row) {
     std::string Line;
     for (int Column = 1; Column <= display::ScreenColumns; ++Column) {
-      const core::GlyphBytes& Glyph = core::Utf8Of(headless::CharAt(Column, Row));
+      // Text in its own background colour is seen by nobody, and left out.
+      const std::uint8_t Attribute = headless::AttributeAt(Column, Row);
+      const bool Unseen = (Attribute & 0x0F) == ((Attribute >> 4) & 0x07);
+      const core::GlyphBytes& Glyph = core::Utf8Of(Unseen ? ' ' : headless::CharAt(Column, Row));
       Line.append(Glyph.Bytes, Glyph.Length);
     }
     Line.erase(Line.find_last_not_of(' ') + 1);

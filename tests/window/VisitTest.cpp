@@ -140,9 +140,9 @@ TEST_F(WindowVisit, ClosingTheWindowDuringAReadingEndsTheRunAsAHangUp) {
   int Status = RunInWindow("hangup", WindowDir.Program());
   ASSERT_TRUE(WIFSIGNALED(Status)) << Status;
   EXPECT_EQ(WTERMSIG(Status), SIGHUP);
-  // None of the program's closing steps ran: the extracted files stay.
-  EXPECT_TRUE(fs::exists(WindowDir / "LANTERN3.EXE"));
-  EXPECT_TRUE(fs::exists(WindowDir / std::string(issue::ArticleCatalogue[0].FileName)));
+  // Nobody is left to leave the reader: the reading's files go as leaving it has them go.
+  EXPECT_FALSE(fs::exists(WindowDir / "LANTERN3.EXE"));
+  EXPECT_FALSE(fs::exists(WindowDir / std::string(issue::ArticleCatalogue[0].FileName)));
   EXPECT_FALSE(fs::exists(Out + "/" + std::string(visits::EndFrame)));
 }
 

@@ -10,10 +10,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <numeric>
 #include <thread>
 #include <vector>
 
+#include "core/ReadingFiles.h"
 #include "display/Display.h"
 #include "display/Platform.h"
 #include "display/headless/Headless.h"
@@ -348,8 +352,17 @@ TEST_F(Window, ScalesByWholeNumbersCentredOnBlackAndStretchesTo43) {
   }
   EXPECT_EQ(Wrong, 0u);
 
-  // 4:3: the 400 lines over 540 rows, each row the line nearest to it, so
-  // that every line shows once or twice.
+  // 4:3: the 400 lines over 540 rows, sharp-bilinear. A screen of
+  // horizontal strokes, one line of the card's picture in each row of text:
+  // every stroke keeps about the same weight down the window, within what
+  // the filter's phase gives (by nearest neighbour a line took one row or
+  // two, a third off the mean either way).
+  display::ScreenImage& Screen = display::ScreenMemory();
+  for (std::size_t Cell = 0; Cell < 2000; ++Cell) {
+    Screen[Cell * 2] = 0xC4;  // a stroke across the cell
+    Screen[Cell * 2 + 1] = 0x0F;
+  }
+  std::unique_ptr<vga::Frame> Strokes = Expected();
   window::Choose({.FourThree = true});
   constexpr int Tube = FrameWidth * 3 / 4;
   SDL_SetWindowSize(Shown, FrameWidth, Tube);
@@ -357,22 +370,35 @@ TEST_F(Window, ScalesByWholeNumbersCentredOnBlackAndStretchesTo43) {
   Pixels = Window::Shown(Width, Height);
   ASSERT_EQ(Width, FrameWidth);
   ASSERT_EQ(Height, Tube);
-  auto RowShows = [&](int Y, int Line) {
-    return std::equal(Frame->begin() + Line * FrameWidth, Frame->begin() + (Line + 1) * FrameWidth,
-                      Pixels.begin() + Y * FrameWidth);
-  };
-  std::vector<bool> LineShown(FrameHeight, false);
-  for (int Y = 0; Y < Tube; ++Y) {
-    const int First = Y * FrameHeight / Tube, Last = std::min(((Y + 1) * FrameHeight - 1) / Tube, FrameHeight - 1);
-    bool Found = false;
-    for (int Line = First; Line <= Last; ++Line) {
-      if (!RowShows(Y, Line)) continue;
-      Found = true;
-      LineShown[static_cast<std::size_t>(Line)] = true;
-    }
-    EXPECT_TRUE(Found) << "window row " << Y << " shows neither line " << First << " nor " << Last;
+  constexpr int Column = 4;  // inside the first cell, where the stroke is
+  constexpr int TextRow = FrameHeight / 25;
+  int StrokeLine = -1;
+  for (int Line = 0; Line < TextRow && StrokeLine < 0; ++Line)
+    if (((*Strokes)[static_cast<std::size_t>(Line * FrameWidth + Column)] & 0xFF) != 0) StrokeLine = Line;
+  ASSERT_GE(StrokeLine, 0);
+  std::vector<double> Weights;
+  for (int Row = 0; Row < 25; ++Row) {
+    double Weight = 0;
+    for (int Y = Row * Tube / 25; Y < (Row + 1) * Tube / 25; ++Y)
+      Weight += Pixels[static_cast<std::size_t>(Y * Width + Column)] & 0xFF;
+    Weights.push_back(Weight / 255);
   }
-  EXPECT_EQ(std::count(LineShown.begin(), LineShown.end(), false), 0);
+  const double Mean = std::accumulate(Weights.begin(), Weights.end(), 0.0) / 25;
+  EXPECT_NEAR(Mean, static_cast<double>(Tube) / FrameHeight, 0.1);
+  for (int Row = 0; Row < 25; ++Row)
+    EXPECT_NEAR(Weights[static_cast<std::size_t>(Row)], Mean, Mean * 0.15) << "text row " << Row;
+}
+
+// The window cannot be made smaller than the picture at 1x.
+TEST_F(Window, KeepsAtLeastThePicturesSize) {
+  SDL_Window* Shown = SDL_GetWindowFromID(1);
+  ASSERT_NE(Shown, nullptr);
+  SDL_SetWindowSize(Shown, 300, 200);
+  HandleEvents();
+  int Width = 0, Height = 0;
+  SDL_GetWindowSize(Shown, &Width, &Height);
+  EXPECT_GE(Width, FrameWidth);
+  EXPECT_GE(Height, FrameHeight);
 }
 
 using WindowDeathTest = Window;
@@ -392,6 +418,44 @@ TEST_F(WindowDeathTest, ClosingTheWindowEndsTheRunAtOnceAsAHangUp) {
         std::_Exit(0);
       },
       ::testing::KilledBySignal(SIGHUP), "");
+}
+
+// Closing the window is the hang-up of a terminal: a reading's files go, as
+// leaving the reader would have them go. The program's own end (Ctrl-Break
+// here) leaves them.
+TEST_F(WindowDeathTest, ClosingTheWindowDuringAReadingErasesItsFiles) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A folder the death test's child, which runs the test afresh, finds too.
+  const std::filesystem::path Folder = std::filesystem::temp_directory_path() / "lantern-window-reading-files";
+  std::filesystem::create_directories(Folder);
+  const std::string Copy = Folder / "LANTERN3.EXE", Text = Folder / "blocks.txt";
+  auto Make = [&] {
+    for (const std::string& Path : {Copy, Text}) std::fclose(std::fopen(Path.c_str(), "w"));
+  };
+  Make();
+  EXPECT_EXIT(
+      {
+        core::HoldReadingFile(Copy);
+        core::HoldReadingFile(Text);
+        Push({CloseRequest()});
+        window::Backend.WaitForKey();
+      },
+      ::testing::KilledBySignal(SIGHUP), "");
+  EXPECT_FALSE(std::filesystem::exists(Copy));
+  EXPECT_FALSE(std::filesystem::exists(Text));
+
+  Make();
+  EXPECT_EXIT(
+      {
+        core::HoldReadingFile(Copy);
+        core::HoldReadingFile(Text);
+        PushLater(CloseRequest(), std::chrono::milliseconds(100));
+        window::Backend.EndProgram(255);
+      },
+      ::testing::ExitedWithCode(255), "");
+  EXPECT_TRUE(std::filesystem::exists(Copy));
+  EXPECT_TRUE(std::filesystem::exists(Text));
+  std::filesystem::remove_all(Folder);
 }
 
 TEST_F(WindowDeathTest, TheLastScreenStaysUntilAKeyPressedAfterIt) {

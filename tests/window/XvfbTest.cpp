@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -140,9 +141,11 @@ class Xvfb : public ::testing::Test {
 
   // Starts the reader in the copied issue on the virtual display; the
   // window's id once it is there.
-  std::string StartReader(const std::vector<std::string>& Arguments) {
+  // With Output, its standard output goes to that file, as to a terminal.
+  std::string StartReader(const std::vector<std::string>& Arguments, const std::string& Output = "") {
     std::vector<std::string> Command = {Issue.Program()};
     Command.insert(Command.end(), Arguments.begin(), Arguments.end());
+    if (!Output.empty()) Command.insert(Command.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >'" + Output + "'"});
     Reader =
         windowtest::Spawn(Command, Issue.Path().string(),
                           {"DISPLAY=" + Display->Name, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_RENDER_DRIVER="});
@@ -201,9 +204,12 @@ TEST_F(Xvfb, TheReaderAsBuiltShowsItsScreensInAWindow) {
   EXPECT_EQ(AwaitPicture(Window, Expected.KeyReads[1]), "") << "the main menu";
   Type(Window, "q");
   EXPECT_EQ(AwaitPicture(Window, Expected.End), "") << "the end screen";
-  // The end screen stays until a key.
+  // The end screen stays until a key, the title saying so.
   std::this_thread::sleep_for(300ms);
   ASSERT_EQ(waitpid(Reader, nullptr, WNOHANG), 0) << "the window closed by itself";
+  const std::string Title = Display->Run("xdotool getwindowname " + Window);
+  EXPECT_NE(Title.find("ended"), std::string::npos) << Title;
+  EXPECT_NE(Title.find("close"), std::string::npos) << Title;
   EXPECT_EQ(CloseEndScreen(Window), 0);
 }
 
@@ -218,6 +224,81 @@ TEST_F(Xvfb, WithoutATerminalTheReaderOpensAWindowWhereCtrlCBreaks) {
   Type(Window, "ctrl+c");
   EXPECT_EQ(AwaitPicture(Window, Expected.End), "") << "the break line";
   EXPECT_EQ(CloseEndScreen(Window), 255);
+}
+
+// Reads a file whole; empty when there is none.
+std::string Slurp(const std::string& Path) {
+  std::vector<std::uint8_t> Bytes;
+  try {
+    Bytes = windowtest::ReadBytes(Path);
+  } catch (const std::exception&) {
+  }
+  return {Bytes.begin(), Bytes.end()};
+}
+
+// A window manager keeps a window's minimum size; a bare X server has none,
+// and the window grows back by itself.
+TEST_F(Xvfb, TheWindowGrowsBackToThePictureAtOnce) {
+  const std::string Window = StartReader({"--window"});
+  ASSERT_FALSE(Window.empty()) << "no window appeared";
+  Display->Run("xdotool windowsize " + Window + " 300 200");
+  std::string Geometry;
+  for (int Tries = 0; Tries < 50; ++Tries) {
+    std::this_thread::sleep_for(100ms);
+    Geometry = Display->Run("xdotool getwindowgeometry " + Window);
+    if (Geometry.find("Geometry: 720x400") != std::string::npos) break;
+  }
+  EXPECT_NE(Geometry.find("Geometry: 720x400"), std::string::npos) << Geometry;
+  kill(Reader, SIGTERM);
+}
+
+// The run-time error report is the program's last word: it reaches the
+// terminal too, and the copy it failed to make stays as the report left it.
+TEST_F(Xvfb, ARunTimeErrorReachesTheTerminalToo) {
+  fs::create_directory(Issue.Path() / "LANTERN3.EXE");  // where the copy goes
+  const std::string Output = Issue / "stdout.txt";
+  const std::string Window = StartReader({"--window"}, Output);
+  ASSERT_FALSE(Window.empty()) << "no window appeared";
+  std::this_thread::sleep_for(3500ms);  // the teaser
+  Type(Window, "Return");
+  std::this_thread::sleep_for(1500ms);
+  Type(Window, "e");  // the editorial: a reading
+  std::string Said;
+  for (int Tries = 0; Tries < 100 && Said.empty(); ++Tries) {
+    std::this_thread::sleep_for(100ms);
+    Said = Slurp(Output);
+  }
+  EXPECT_EQ(Said, "Runtime error 5 at CopyArchive create.\n");
+  Type(Window, "space");
+  std::optional<int> Status = windowtest::AwaitExit(Reader, 10);
+  Reader = -1;
+  ASSERT_TRUE(Status && WIFEXITED(*Status)) << "the reader did not end";
+  EXPECT_EQ(WEXITSTATUS(*Status), 5);
+}
+
+// A hang-up of the terminal the window was started from, during a reading:
+// the reading's files go as leaving the reader has them go.
+TEST_F(Xvfb, AHangUpDuringAReadingErasesItsFiles) {
+  const std::string Window = StartReader({"--window"});
+  ASSERT_FALSE(Window.empty()) << "no window appeared";
+  std::this_thread::sleep_for(3500ms);
+  Type(Window, "Return");
+  std::this_thread::sleep_for(1500ms);
+  Type(Window, "e");
+  const fs::path Copy = Issue.Path() / "LANTERN3.EXE";
+  for (int Tries = 0; Tries < 50 && !fs::exists(Copy); ++Tries) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(fs::exists(Copy)) << "no reading began";
+  std::this_thread::sleep_for(1500ms);  // the banner and the reader's fade
+  kill(Reader, SIGHUP);
+  std::optional<int> Status = windowtest::AwaitExit(Reader, 5);
+  Reader = -1;
+  ASSERT_TRUE(Status && WIFSIGNALED(*Status)) << "the reader did not end of the hang-up";
+  EXPECT_EQ(WTERMSIG(*Status), SIGHUP);
+  std::vector<std::string> Left;
+  for (const fs::directory_entry& Entry : fs::directory_iterator(Issue.Path())) Left.push_back(Entry.path().filename());
+  std::sort(Left.begin(), Left.end());
+  EXPECT_EQ(Left,
+            (std::vector<std::string>{"LANTERN3.DAT", "ZEPHYRUS.006", "ZEPHYRUS.007", "lantern", "lantern-window.so"}));
 }
 
 }  // namespace

@@ -68,15 +68,13 @@ void DiscardKeys();
 void SwapHandlers();
 [[noreturn]] void EndProgram(int ExitCode);
 
-// A pixel host shows the screen memory itself, early text included.
-inline void TextShown(std::uint8_t) {}
-inline void ClearShown() {}
-
-// A host's backend table: its own start and bell, the core for the rest.
-constexpr platform::Backend BackendOf(void (*Start)(), void (*Beep)()) {
+// A host's backend table: its own start, text output, clear and bell, and
+// the core's answers for the rest.
+constexpr platform::Backend BackendOf(void (*Start)(), void (*TextOutput)(std::uint8_t), void (*ScreenCleared)(),
+                                      void (*Beep)()) {
   return {.Start = Start,
-          .TextOutput = TextShown,
-          .ScreenCleared = ClearShown,
+          .TextOutput = TextOutput,
+          .ScreenCleared = ScreenCleared,
           .WaitForKey = WaitForKey,
           .Wait = Wait,
           .DiscardKeys = DiscardKeys,

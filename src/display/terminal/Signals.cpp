@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "core/ReadingFiles.h"
 #include "core/Text.h"
 #include "display/Display.h"
 #include "display/terminal/Console.h"
@@ -75,7 +76,10 @@ void OnCrash(int Signal) {
   raise(Signal);
 }
 
+// A hang-up leaves nobody to leave the reader: the reading's files go as
+// leaving it would have them go. Other signals leave them, as Ctrl-Break does.
 [[noreturn]] void EndBySignal(int Signal) {
+  if (Signal == SIGHUP) core::EraseReadingFiles();
   Render();
   RestoreTerminal();
   SetHandler(Signal, SIG_DFL);

@@ -44,6 +44,10 @@ constexpr std::size_t MirrorRowRoom = display::ScreenColumns * 3 + 1;
 struct Page {
   std::array<char, 2 * KeyNameRoom> KeyNames{};
   std::array<char, display::ScreenRows * MirrorRowRoom + 1> Mirror{};
+  // The bar's text: the cells drawn in a bar's colours, as UTF-8.
+  std::array<char, display::ScreenColumns * 3 + 1> Bar{};
+  display::ScreenImage Mirrored{};  // the screen as the mirror last had it
+  bool HaveMirrored = false;
 };
 
 Page Browser;
@@ -54,7 +58,8 @@ Page Browser;
 EM_JS(void, ShowFrame, (const void* Pixels, int Bytes, const void* Colours), {
   Module.page.showFrame(HEAPU8.subarray(Pixels, Pixels + Bytes), HEAPU32.subarray(Colours >> 2, (Colours >> 2) + 16));
 });
-EM_JS(void, ShowText, (const char* Text), { Module.page.showText(UTF8ToString(Text)); });
+EM_JS(void, ShowText, (const char* Text, const char* Bar),
+      { Module.page.showText(UTF8ToString(Text), UTF8ToString(Bar)); });
 EM_JS(void, NoteWait, (double Start, double End, int Milliseconds),
       { Module.page.noteWait(Start, End, Milliseconds); });
 EM_JS(void, SoundBell, (), { Module.page.beep(); });
@@ -72,30 +77,47 @@ void Present(const vga::Frame& Picture, const vga::PictureInputs& Inputs, bool) 
   ShowFrame(Picture.data(), static_cast<int>(sizeof Picture), Inputs.Colours.data());
 }
 
+// Text drawn in its own background colour is seen by nobody.
+bool Unseen(std::uint8_t Attribute) { return (Attribute & 0x0F) == ((Attribute >> 4) & 0x07); }
+
+// The lightbars are white on blue (the menu) and white on red (the list).
+bool InBar(std::uint8_t Attribute) { return Attribute == 0x1F || Attribute == 0x4F; }
+
 // Hands the page the screen's text, row by row, code page 437 turned into
-// Unicode and the spaces at each row's end left out.
+// Unicode, unseen text and the spaces at each row's end left out, and the
+// text under the bar.
 void MirrorText() {
   const display::ScreenImage& Screen = display::ScreenMemory();
-  std::size_t Length = 0;
+  Browser.Mirrored = Screen;
+  Browser.HaveMirrored = true;
+  std::size_t Length = 0, BarLength = 0;
   for (int Row = 0; Row < display::ScreenRows; ++Row) {
     const std::size_t RowStart = Length;
     std::size_t Kept = Length;  // the length up to the row's last character that is not a space
     for (int Column = 0; Column < display::ScreenColumns; ++Column) {
-      const core::GlyphBytes& Glyph = core::Utf8Of(Screen[core::CellOffset(Column + 1, Row + 1)]);
+      const std::size_t Cell = core::CellOffset(Column + 1, Row + 1);
+      const std::uint8_t Attribute = Screen[Cell + 1];
+      const core::GlyphBytes& Glyph = core::Utf8Of(Unseen(Attribute) ? ' ' : Screen[Cell]);
       for (std::uint8_t Byte = 0; Byte < Glyph.Length; ++Byte) Browser.Mirror[Length++] = Glyph.Bytes[Byte];
       if (!(Glyph.Length == 1 && Glyph.Bytes[0] == ' ')) Kept = Length;
+      if (InBar(Attribute) && BarLength + Glyph.Length < Browser.Bar.size()) {
+        for (std::uint8_t Byte = 0; Byte < Glyph.Length; ++Byte) Browser.Bar[BarLength++] = Glyph.Bytes[Byte];
+      }
     }
     Length = Kept > RowStart ? Kept : RowStart;
     Browser.Mirror[Length++] = '\n';
   }
   Browser.Mirror[Length] = '\0';
-  ShowText(Browser.Mirror.data());
+  Browser.Bar[BarLength] = '\0';
+  ShowText(Browser.Mirror.data(), Browser.Bar.data());
 }
 
 // Sleeps until Deadline, or a key at a key wait; the page gets the screen's
 // text before the program waits for a key, as the screen then stands still.
+// Text put up for a time (the teaser, the loading banner) is mirrored too,
+// whenever the screen changed.
 void Sleep(Nanoseconds Deadline, bool KeyWait) {
-  if (KeyWait) MirrorText();
+  if (KeyWait || !Browser.HaveMirrored || Browser.Mirrored != display::ScreenMemory()) MirrorText();
   SleepUntil(Deadline == display::NoPhaseChange ? -1.0 : static_cast<double>(Deadline) / 1e6, KeyWait ? 1 : 0);
 }
 
@@ -106,11 +128,11 @@ void Poll() {}
 // keys typed meanwhile stay queued.
 void HandOver(bool) {}
 
-// The ended program's stack stays unwound for good.
+// The last screen stays up, drawn as it blinks, until the page starts the
+// program again (which leaves this run asleep for good).
 void Ended(int ExitCode) {
   MirrorText();
   NoteEnd(ExitCode);
-  StayEnded();
 }
 
 void Closed() {}
@@ -119,7 +141,7 @@ void TraceWait(Nanoseconds Start, Nanoseconds End, std::uint16_t Milliseconds) {
   NoteWait(static_cast<double>(Start) / 1e6, static_cast<double>(End) / 1e6, Milliseconds);
 }
 
-// Now, Sleep, Poll, Present, HandOver, Ended, Closed, WaitTraced, BytesRgba.
+// In host::Platform's order.
 constexpr host::Platform PageHost = {Now, Sleep, Poll, Present, HandOver, Ended, Closed, TraceWait, true};
 
 void Start() {
@@ -162,6 +184,6 @@ EMSCRIPTEN_KEEPALIVE void LanternBreak() { display::SignalBreak(); }
 
 namespace web {
 
-constexpr platform::Backend Backend = host::BackendOf(Start, Beep);
+constexpr platform::Backend Backend = host::BackendOf(Start, TextOutput, ScreenCleared, Beep);
 
 }  // namespace web

@@ -161,12 +161,13 @@ const WayOut Cases[] = {
      "Runtime error 5 at CopyArchive create.", {}, {"lantern3.exe"}},
     {"Ctrl-C at a key read", nullptr, Reach::Menu, "\x03", 0, 255, 0, "^C", {}, {}},
     {"Ctrl-C during a fade", nullptr, Reach::MenuFade, "\x03", 0, 255, 0, "^C", {}, {}},
+    {"Ctrl-C while reading", nullptr, Reach::Reader, "\x03", 0, 255, 0, "^C", {}, {"lantern3.exe", Article}},
     // Like Ctrl-Break, an ending signal runs none of the program's closing
-    // steps: what the reading extracted stays.
+    // steps: what the reading extracted stays. A hang-up leaves nobody to
+    // leave the reader, and the reading's files go as leaving it has them go.
     {"SIGTERM while reading", nullptr, Reach::Reader, nullptr, SIGTERM, -1, SIGTERM, StatusBar.c_str(), {},
      {"lantern3.exe", Article}},
-    {"SIGHUP while reading", nullptr, Reach::Reader, nullptr, SIGHUP, -1, SIGHUP, StatusBar.c_str(), {},
-     {"lantern3.exe", Article}},
+    {"SIGHUP while reading", nullptr, Reach::Reader, nullptr, SIGHUP, -1, SIGHUP, StatusBar.c_str(), {}, {}},
     {"SIGQUIT while reading", nullptr, Reach::Reader, nullptr, SIGQUIT, -1, SIGQUIT, StatusBar.c_str(), {},
      {"lantern3.exe", Article}},
     {"SIGSEGV during a fade", nullptr, Reach::MenuFade, nullptr, SIGSEGV, -1, SIGSEGV, " member info", {}, {}},
@@ -331,7 +332,7 @@ TEST_F(JobControl, CtrlZInTheReaderAndBackWithFg) {
 // (TIOCVHANGUP on its terminal, which needs root), which then ends at once by
 // SIGHUP, with nothing left running and what the reading extracted left as
 // after the signal alone. There is no terminal left to hand back.
-TEST_F(IssueRun, AHangupWhileReadingEndsTheRun) {
+TEST_F(IssueRun, AHangupWhileReadingEndsTheRunAndErasesTheReadingsFiles) {
   fixture::TempDir Dir;
   CopyIssue(Dir);
   pty::Options Run;
@@ -355,7 +356,7 @@ TEST_F(IssueRun, AHangupWhileReadingEndsTheRun) {
   ASSERT_TRUE(Term.WaitForExit(2s));
   EXPECT_EQ(Term.KillSignal(), SIGHUP);
   EXPECT_EQ(ProcessesOfSession(Term.Pid()), std::vector<std::string>{});
-  std::set<std::string> Expected{"lantern3.exe", Article};
+  std::set<std::string> Expected;
   for (const char* Name : IssueFiles) Expected.insert(Lower(Name));
   EXPECT_EQ(FilesIn(Dir.Path()), Expected);
 }
