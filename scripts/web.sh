@@ -44,7 +44,7 @@ if [[ $mode == test ]]; then
   command -v npm >/dev/null || extra+=(npm)
 fi
 LANTERN_EXTRA_PACKAGES="${extra[*]} ${LANTERN_EXTRA_PACKAGES:-}" "$top/scripts/setup.sh" "$scope"
-build "$build_dir" --target lantern_vga
+build "$build_dir" --target lantern_vga lantern_icons
 
 # zlib and its minizip from Debian's own source package, the version of the
 # release's main suite. apt works here on a source list and package lists of

@@ -151,6 +151,10 @@ void Start() {
   host::Start(PageHost);
 }
 
+// The canvas shows the screen memory itself from the start, early text included.
+void TextOutput(std::uint8_t) {}
+void ScreenCleared() {}
+
 void Beep() { SoundBell(); }
 
 }  // namespace
