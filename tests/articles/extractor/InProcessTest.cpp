@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "articles/Articles.h"
+#include "articles/extractor/Extract.h"
 #include "display/Display.h"
 #include "display/headless/Headless.h"
 #include "system/RuntimeError.h"
 #include "tests/articles/extractor/ArchiveSupport.h"
-#include "articles/extractor/Extract.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "display/vga/Vga.h"
+#include "tests/display/vga/VgaScreens.h"
 #include "tests/support/Ansilove.h"
 #include "tests/support/TempDirectory.h"
-#include "tests/display/vga/VgaScreens.h"
 
 namespace {
 

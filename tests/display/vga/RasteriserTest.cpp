@@ -13,8 +13,8 @@
 #include "core/Glyphs.h"
 #include "display/headless/Headless.h"
 #include "display/vga/Vga.h"
-#include "tests/support/AllocationCounter.h"
 #include "tests/display/vga/VgaScreens.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/window/WindowSupport.h"
+#include "tests/display/window/WindowSupport.h"
 
 namespace {
 

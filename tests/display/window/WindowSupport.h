@@ -14,7 +14,7 @@
 
 #include "display/Display.h"
 #include "display/vga/Vga.h"
-#include "tests/window/Visits.h"
+#include "tests/display/window/Visits.h"
 #include "tools/visit/Visit.h"
 
 namespace windowtest {

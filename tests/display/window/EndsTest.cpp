@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/window/WindowSupport.h"
+#include "tests/display/window/WindowSupport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // window_visit VISIT PROGRAM OUT_DIR: the reader's own code on the window
 // backend, run from the current directory, with PROGRAM as its own file (the
-// screens behind it). It plays one visit of tests/window/Visits.h as key events
+// screens behind it). It plays one visit of tests/display/window/Visits.h as key events
 // the user would make in the window, and writes what the window showed into
 // OUT_DIR: the picture at every key read and at the end, and a record of the
 // picture and the DAC at every wait.
@@ -23,8 +23,8 @@
 #include "display/window/Window.h"
 #include "flow/Flow.h"
 #include "system/ProgramPath.h"
-#include "tests/window/SdlEvents.h"
-#include "tests/window/Visits.h"
+#include "tests/display/window/SdlEvents.h"
+#include "tests/display/window/Visits.h"
 
 namespace {
 

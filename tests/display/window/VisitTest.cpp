@@ -13,8 +13,8 @@
 #include <string>
 
 #include "issue/Content.h"
+#include "tests/display/window/WindowSupport.h"
 #include "tests/support/TempDirectory.h"
-#include "tests/window/WindowSupport.h"
 
 namespace {
 

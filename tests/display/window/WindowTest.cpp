@@ -23,8 +23,8 @@
 #include "display/headless/Headless.h"
 #include "display/vga/Vga.h"
 #include "display/window/Window.h"
+#include "tests/display/window/SdlEvents.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/window/SdlEvents.h"
 
 namespace platform {
 bool operator==(const Key& A, const Key& B) { return A.Char == B.Char && A.Scan == B.Scan; }

@@ -1,4 +1,4 @@
-#include "tests/window/WindowSupport.h"
+#include "tests/display/window/WindowSupport.h"
 
 #include <fcntl.h>
 #include <signal.h>
