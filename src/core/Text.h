@@ -1,13 +1,22 @@
-// Small text helpers without the standard library's locale: names compared as
+// Small helpers without the standard library's locale: names compared as
 // the case-blind file systems of the time compared them, and decimal
-// numbers into a fixed buffer (safe inside a signal handler).
+// numbers into a fixed buffer (safe inside a signal handler); and whether an
+// environment variable is set.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 namespace core {
+
+// Whether the environment variable Name is set to something: a variable set
+// empty counts as unset, as the conventions for DISPLAY or NO_COLOR have it.
+inline bool EnvironmentSet(const char* Name) {
+  const char* Value = std::getenv(Name);
+  return Value != nullptr && Value[0] != '\0';
+}
 
 // Whether A and B are the same name with the ASCII letters' case ignored.
 constexpr bool SameNameIgnoringCase(std::string_view A, std::string_view B) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/Text.h"
 #include "display/Platform.h"
 #include "display/terminal/Terminal.h"
 #include "display/window/Window.h"
@@ -41,15 +42,10 @@ struct Choice {
 
 Choice Backends;
 
-bool EnvironmentSet(const char* Name) {
-  const char* Value = std::getenv(Name);
-  return Value != nullptr && Value[0] != '\0';
-}
-
 bool WindowWanted() {
   if (Backends.WindowAsked) return true;
   bool OnTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-  return !OnTerminal && (EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY"));
+  return !OnTerminal && window::DisplayNamed();
 }
 
 // Adds a backend's help lines, one line apart from those before.
@@ -71,7 +67,8 @@ void AppendHelp(std::string_view Lines) {
 // The window module's backend, from the first place that has the module.
 const platform::Backend& LoadWindow() {
   std::string_view Program = sys::ProgramPath();
-  std::string_view Folder = Program.substr(0, Program.rfind('/') == std::string_view::npos ? 0 : Program.rfind('/'));
+  const std::size_t LastSlash = Program.rfind('/');
+  std::string_view Folder = Program.substr(0, LastSlash == std::string_view::npos ? 0 : LastSlash);
   for (std::string_view Under : ModuleFolders) {
     std::array<char, 4096> Path{};
     int Length = std::snprintf(Path.data(), Path.size(), "%.*s%.*s%s", static_cast<int>(Folder.size()), Folder.data(),

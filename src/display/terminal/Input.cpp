@@ -60,8 +60,6 @@ void TakeAnswer(const DecodedKey& Answer) {
 
 }  // namespace
 
-// Blocks until a key byte, a signal, or Deadline (0: no deadline), and reads
-// whatever input came, so that its time is known.
 void Sleep(Nanoseconds Deadline) {
   bool Room = Term.InputLength < Term.Input.size();
   pollfd Watched[2] = {{Shared.WakeRead, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};

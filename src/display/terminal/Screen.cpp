@@ -9,17 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/Text.h"
 #include "display/BlinkClock.h"
 #include "display/Display.h"
 #include "display/terminal/Console.h"
 
 namespace terminal {
 namespace {
-
-bool EnvironmentSet(const char* Name) {
-  const char* Value = std::getenv(Name);
-  return Value != nullptr && Value[0] != '\0';
-}
 
 constexpr std::string_view EnlargeRequest = "Please enlarge the window to at least 80 x 25 characters.";
 
@@ -46,8 +42,6 @@ void WriteAll(const char* Bytes, std::size_t Length) noexcept {
 
 void Send(std::string_view Sequence) noexcept { WriteAll(Sequence.data(), Sequence.size()); }
 
-// The terminal may have been resized, used by someone else or cleared: learn
-// its size again and draw everything anew at the next frame.
 void TakeTerminalAnew() {
   winsize Size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &Size) == 0 && Size.ws_col > 0 && Size.ws_row > 0) {
@@ -77,7 +71,7 @@ ColourDepth ChooseDepth(const TerminfoFacts& Facts) {
     case DepthChoice::Auto:
       break;
   }
-  if (EnvironmentSet("NO_COLOR")) return ColourDepth::None;
+  if (core::EnvironmentSet("NO_COLOR")) return ColourDepth::None;
   const char* ColourTerm = std::getenv("COLORTERM");
   if (ColourTerm != nullptr && (std::strcmp(ColourTerm, "truecolor") == 0 || std::strcmp(ColourTerm, "24bit") == 0)) {
     return ColourDepth::TrueColour;
@@ -87,7 +81,6 @@ ColourDepth ChooseDepth(const TerminfoFacts& Facts) {
   return ColourDepth::Ansi16;
 }
 
-// Draws the screen as it now stands, or the request to enlarge a window too small for it.
 void Render() {
   if (!Term.Drawing) {
     FlushEarlyText();
@@ -117,7 +110,6 @@ void Render() {
   WriteAll(Frame.data(), Frame.size());
 }
 
-// When the blink phase next changes.
 Nanoseconds NextBlinkChange() { return Term.Epoch + display::NextPhaseChange(Now() - Term.Epoch, true, false); }
 
 }  // namespace terminal

@@ -161,7 +161,6 @@ void PopEnhancement() noexcept {
   Send(PopKeyboardEnhancement);
 }
 
-// Acts on what the signal handlers noted.
 void HandleSignals() {
   if (Term.HandedOver) return;  // the child runs: acted on when it is done
   if (Shared.PendingEnd != 0) EndBySignal(Shared.PendingEnd);

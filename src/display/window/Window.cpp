@@ -20,6 +20,7 @@
 
 #include "core/Glyphs.h"
 #include "core/ReadingFiles.h"
+#include "core/Text.h"
 #include "core/Utf8.h"
 #include "display/BlinkClock.h"
 #include "display/Display.h"
@@ -73,11 +74,6 @@ std::atomic<int> PendingEnd{0};              // SIGTERM or SIGHUP came
 constexpr int WatchedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 Nanoseconds Now() { return display::MonotonicNow(); }
-
-bool EnvironmentSet(const char* Name) {
-  const char* Value = std::getenv(Name);
-  return Value != nullptr && Value[0] != '\0';
-}
 
 // One line in the program's style, cut to the 80 columns of a terminal.
 [[noreturn]] void FailWith(const char* What, const char* Why) {
@@ -551,10 +547,10 @@ void Start() {
   // A reader waits for its user for minutes at a time: the screen saver may come.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // Without a display SDL would draw on a screen of its own that nobody sees.
-  const bool DriverChosen = EnvironmentSet("SDL_VIDEODRIVER");
-  if (!DriverChosen && !EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY"))
+  const bool DriverChosen = core::EnvironmentSet("SDL_VIDEODRIVER");
+  if (!DriverChosen && !DisplayNamed())
     FailWith("no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)", "");
-  const bool RendererChosen = EnvironmentSet("SDL_RENDER_DRIVER");
+  const bool RendererChosen = core::EnvironmentSet("SDL_RENDER_DRIVER");
   if (!RendererChosen && !HaveRenderNode()) UseSoftwareRenderer();
   BlockSignals();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("cannot open a window");

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/Text.h"
 #include "display/Platform.h"
 
 namespace window {
@@ -16,6 +17,10 @@ namespace window {
 struct Settings {
   bool FourThree = false;  // the 4:3 picture of a VGA monitor instead of square dots
 };
+
+// Whether the environment names a display a window can open on (X11 or
+// Wayland); the program asks it before it loads the window at all.
+inline bool DisplayNamed() { return core::EnvironmentSet("DISPLAY") || core::EnvironmentSet("WAYLAND_DISPLAY"); }
 
 // The window's answers to the platform interface.
 extern const platform::Backend Backend;
